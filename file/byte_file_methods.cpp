@@ -1,0 +1,86 @@
+// Read and Write: whole byte files in one transfer.
+#include "binary_file.h"
+
+#include "byte_array.h"
+#include "failure_reporting.h"
+#include "file_stream.h"
+#include "interface_boundary.h"
+
+#include <cstring>
+
+using namespace brindlemoss;
+
+HRESULT STDMETHODCALLTYPE CBinaryFile::Read(BSTR filename, VARIANT* pVal)
+{
+    return InterfaceBoundary([&]() -> HRESULT {
+        if (!filename) return E_POINTER;
+        if (!pVal) return E_POINTER;
+        pVal->vt = VT_EMPTY;
+
+        UniqueFile file = OpenStream(filename, L"rb");
+        if (!file) return ReportFailure(kOpenFileFailed);
+
+        const std::int32_t size = StreamSize(file.get());
+        if (size < 0) return E_OUTOFMEMORY;
+        ByteBuffer buffer = AllocateBuffer(static_cast<std::size_t>(size));
+        if (!buffer) return E_OUTOFMEMORY;
+
+        const std::size_t read = fread(buffer.get(), 1, static_cast<std::size_t>(size), file.get());
+        file.reset();
+        if (read != static_cast<std::size_t>(size)) {
+            buffer.reset();
+            return ReportFailure(kReadFileFailed);
+        }
+
+        SAFEARRAY* array = MakeByteArray(buffer.get(), static_cast<std::int32_t>(read));
+        buffer.reset();
+        if (!array) return E_OUTOFMEMORY;
+        pVal->parray = array;
+        pVal->vt = VT_ARRAY | VT_UI1;
+        return S_OK;
+    });
+}
+
+HRESULT STDMETHODCALLTYPE CBinaryFile::Write(BSTR filename, VARIANT data)
+{
+    return InterfaceBoundary([&]() -> HRESULT {
+        if (!filename) return E_POINTER;
+
+        SAFEARRAY* array = nullptr;
+        if (!FindByteArray(data, &array)) return E_INVALIDARG;
+        if (!array) return E_OUTOFMEMORY;
+        if (SafeArrayGetDim(array) != 1) return E_OUTOFMEMORY;
+        LONG upper = 0;
+        LONG lower = 0;
+        if (SafeArrayGetUBound(array, 1, &upper) != S_OK) return E_OUTOFMEMORY;
+        if (SafeArrayGetLBound(array, 1, &lower) != S_OK) return E_OUTOFMEMORY;
+        const std::int32_t count = ElementCount(lower, upper);
+        if (count < 0) return E_OUTOFMEMORY;
+
+        const auto size = static_cast<std::size_t>(count);
+        ByteBuffer buffer = AllocateBuffer(size);
+        if (!buffer) return E_OUTOFMEMORY;
+        {
+            SafeArrayDataAccess access(array);
+            if (!access.Locked()) return E_OUTOFMEMORY;
+            // A hand-made array may have no data block behind its bounds.
+            if (size > 0 && !access.Data()) return E_OUTOFMEMORY;
+            std::memcpy(buffer.get(), access.Data(), size);
+        }
+
+        if (!CreateParentDirectories(filename)) {
+            buffer.reset();
+            return ReportFailure(kCreateFailed);
+        }
+        UniqueFile file = OpenStream(filename, L"wb");
+        if (!file) {
+            buffer.reset();
+            return ReportFailure(kOpenFileFailed);
+        }
+        const bool complete = WriteAll(file.get(), buffer.get(), size);
+        buffer.reset();
+        file.reset();
+        if (!complete) return ReportFailure(kWriteFileFailed);
+        return S_OK;
+    });
+}

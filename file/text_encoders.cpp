@@ -1,0 +1,117 @@
+#include "text_encoders.h"
+
+#include "file_stream.h"
+
+#include <cstring>
+
+namespace {
+
+using brindlemoss::AllocateBuffer;
+using brindlemoss::WriteAll;
+
+EncodeOutcome Written(bool complete)
+{
+    return complete ? EncodeOutcome::kWritten : EncodeOutcome::kNotWritten;
+}
+
+EncodeOutcome WriteConverted(FILE* stream, BSTR text, UINT codePage)
+{
+    const int units = static_cast<int>(SysStringLen(text));
+    const int size = WideCharToMultiByte(codePage, 0, text, units, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return EncodeOutcome::kNotWritten;
+
+    auto buffer = AllocateBuffer(static_cast<std::size_t>(size));
+    if (!buffer) return EncodeOutcome::kOutOfMemory;
+    const int converted = WideCharToMultiByte(codePage, 0, text, units,
+                                              reinterpret_cast<char*>(buffer.get()), size, nullptr, nullptr);
+    if (converted <= 0) return EncodeOutcome::kNotWritten;
+    return Written(WriteAll(stream, buffer.get(), static_cast<std::size_t>(converted)));
+}
+
+bool IsHighSurrogate(std::uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(std::uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool IsSurrogate(std::uint32_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+
+template <bool BigEndian>
+EncodeOutcome WriteUtf16(FILE* stream, BSTR text)
+{
+    const std::size_t units = SysStringLen(text);
+    auto buffer = AllocateBuffer(2 * units);
+    if (!buffer) return EncodeOutcome::kOutOfMemory;
+    if (BigEndian) {
+        std::uint8_t* out = buffer.get();
+        for (std::size_t i = 0; i < units; ++i) {
+            const std::uint16_t unit = text[i];
+            out[2 * i] = static_cast<std::uint8_t>(unit >> 8);
+            out[2 * i + 1] = static_cast<std::uint8_t>(unit);
+        }
+    } else {
+        std::memcpy(buffer.get(), text, 2 * units);
+    }
+    return Written(WriteAll(stream, buffer.get(), 2 * units));
+}
+
+template <bool BigEndian>
+void PutCodePoint(std::uint8_t* out, std::uint32_t codePoint)
+{
+    if (BigEndian) codePoint = __builtin_bswap32(codePoint);
+    std::memcpy(out, &codePoint, 4);
+}
+
+template <bool BigEndian>
+EncodeOutcome WriteUtf32(FILE* stream, BSTR text)
+{
+    const std::size_t units = SysStringLen(text);
+    auto buffer = AllocateBuffer(4 * units);
+    if (!buffer) return EncodeOutcome::kOutOfMemory;
+
+    std::uint8_t* out = buffer.get();
+    std::size_t i = 0;
+    while (i + 1 < units) {
+        const std::uint32_t c = text[i];
+        if (IsHighSurrogate(c)) {
+            const std::uint32_t d = text[i + 1];
+            if (!IsLowSurrogate(d)) return EncodeOutcome::kNotWritten;
+            PutCodePoint<BigEndian>(out, (((c & 0x3FF) << 10) | (d & 0x3FF)) + 0x10000);
+            i += 2;
+        } else {
+            if (IsLowSurrogate(c)) return EncodeOutcome::kNotWritten;
+            PutCodePoint<BigEndian>(out, c);
+            i += 1;
+        }
+        out += 4;
+    }
+    if (i + 1 == units) {
+        const std::uint32_t last = text[i];
+        if (IsSurrogate(last)) return EncodeOutcome::kNotWritten;
+        PutCodePoint<BigEndian>(out, last);
+        out += 4;
+    }
+    return Written(WriteAll(stream, buffer.get(), static_cast<std::size_t>(out - buffer.get())));
+}
+
+} // namespace
+
+EncodeOutcome WriteTextLocale(FILE* stream, BSTR text) noexcept { return WriteConverted(stream, text, CP_ACP); }
+EncodeOutcome WriteTextUtf8(FILE* stream, BSTR text) noexcept { return WriteConverted(stream, text, CP_UTF8); }
+EncodeOutcome WriteTextUtf16LE(FILE* stream, BSTR text) noexcept { return WriteUtf16<false>(stream, text); }
+EncodeOutcome WriteTextUtf16BE(FILE* stream, BSTR text) noexcept { return WriteUtf16<true>(stream, text); }
+EncodeOutcome WriteTextUtf32LE(FILE* stream, BSTR text) noexcept { return WriteUtf32<false>(stream, text); }
+EncodeOutcome WriteTextUtf32BE(FILE* stream, BSTR text) noexcept { return WriteUtf32<true>(stream, text); }
+
+namespace brindlemoss {
+
+bool IsValidEncoding(UTIL_ENCODE_TYPE type) noexcept
+{
+    return type >= UTIL_ENCODE_TYPE_DEFAULT_LOCALE && type <= UTIL_ENCODE_TYPE_UTF32BE;
+}
+
+TextEncoder EncoderFor(UTIL_ENCODE_TYPE type) noexcept
+{
+    static constexpr TextEncoder kEncoders[] = {
+        WriteTextLocale, WriteTextUtf8, WriteTextUtf16LE, WriteTextUtf16BE, WriteTextUtf32LE, WriteTextUtf32BE,
+    };
+    return kEncoders[type];
+}
+
+} // namespace brindlemoss

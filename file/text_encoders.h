@@ -1,0 +1,31 @@
+// The six encoders of WriteString. Each encodes the whole text into one
+// buffer of its own and writes it to the open stream in one transfer.
+#pragma once
+
+#include "Brindlemoss.h"
+
+#include <cstdio>
+
+enum class EncodeOutcome {
+    kWritten,     // the whole encoded text reached the stream
+    kNotWritten,  // the text could not be encoded, or fewer bytes were written
+    kOutOfMemory, // the buffer could not be allocated; nothing was written
+};
+
+EncodeOutcome WriteTextLocale(FILE* stream, BSTR text) noexcept;  // CP_ACP
+EncodeOutcome WriteTextUtf8(FILE* stream, BSTR text) noexcept;    // CP_UTF8
+EncodeOutcome WriteTextUtf16LE(FILE* stream, BSTR text) noexcept; // units unchanged
+EncodeOutcome WriteTextUtf16BE(FILE* stream, BSTR text) noexcept;
+EncodeOutcome WriteTextUtf32LE(FILE* stream, BSTR text) noexcept; // fails on a lone surrogate
+EncodeOutcome WriteTextUtf32BE(FILE* stream, BSTR text) noexcept;
+
+namespace brindlemoss {
+
+using TextEncoder = EncodeOutcome (*)(FILE*, BSTR) noexcept;
+
+// The encoder of a valid encoding (0 to 5).
+TextEncoder EncoderFor(UTIL_ENCODE_TYPE type) noexcept;
+
+bool IsValidEncoding(UTIL_ENCODE_TYPE type) noexcept;
+
+} // namespace brindlemoss

@@ -1,0 +1,327 @@
+// Read and Write of whole byte files.
+#include "binary_file_instance.h"
+#include "error_objects.h"
+#include "failure_reporting.h"
+#include "scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+using brindlemoss::UniqueBstr;
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+class ByteFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { PublishSentinel(); }
+
+    HRESULT Read(const std::wstring& name, VARIANT* result)
+    {
+        return file_->Read(MakeBstr(name).get(), result);
+    }
+    HRESULT Write(const std::wstring& name, const VARIANT& data)
+    {
+        return file_->Write(MakeBstr(name).get(), data);
+    }
+
+    ComPtr<IBinaryFile> file_ = MakeBinaryFile();
+    ScratchFolder folder_;
+};
+
+void ExpectPublished(const brindlemoss::FileSystemFailure& failure)
+{
+    const ErrorObject error = TakeErrorObject();
+    ASSERT_TRUE(error.present);
+    EXPECT_EQ(error.description, failure.message);
+    EXPECT_EQ(error.source, L"IBinaryFile");
+    EXPECT_EQ(error.guid, CLSID_BinaryFile);
+}
+
+void ExpectNothingPublished() { EXPECT_TRUE(IsSentinel(TakeErrorObject())); }
+
+// A safe array descriptor with the given bounds and no data block, as a
+// hand-made or hostile caller could pass it.
+struct BareDescriptor {
+    BareDescriptor(UINT dimensions, ULONG elements, LONG lowerBound)
+    {
+        SafeArrayAllocDescriptor(dimensions ? dimensions : 1, &array);
+        array->cbElements = 1;
+        for (UINT i = 0; i < array->cDims; ++i) array->rgsabound[i] = {elements, lowerBound};
+        array->cDims = static_cast<USHORT>(dimensions);
+    }
+    ~BareDescriptor()
+    {
+        array->cDims = 1;
+        SafeArrayDestroyDescriptor(array);
+    }
+    SAFEARRAY* array = nullptr;
+};
+
+TEST_F(ByteFileTest, ReadGivesTheFileInANewArrayWithLowerBoundZero)
+{
+    for (const Bytes& content : {Bytes{}, Bytes{1, 2, 0, 254, 255}}) {
+        WriteFileBytes(folder_ / L"in.bin", content);
+        VARIANT result;
+        result.vt = VT_I4;
+        ASSERT_EQ(Read(folder_ / L"in.bin", &result), S_OK);
+        ASSERT_EQ(result.vt, VT_ARRAY | VT_UI1);
+        EXPECT_EQ(SafeArrayGetDim(result.parray), 1u);
+        LONG lower = -7, upper = -7;
+        SafeArrayGetLBound(result.parray, 1, &lower);
+        SafeArrayGetUBound(result.parray, 1, &upper);
+        EXPECT_EQ(lower, 0);
+        EXPECT_EQ(upper, static_cast<LONG>(content.size()) - 1);
+        EXPECT_EQ(BytesOf(result), content);
+        VariantClear(&result);
+    }
+    ExpectNothingPublished();
+}
+
+TEST_F(ByteFileTest, ReadUsesTheNameUpToItsFirstZeroUnit)
+{
+    WriteFileBytes(folder_ / L"a.bin", {7, 8});
+    const std::wstring name = (folder_ / L"a.bin") + std::wstring(L"\0junk", 5);
+    VARIANT result;
+    ASSERT_EQ(file_->Read(MakeBstr(name).get(), &result), S_OK);
+    EXPECT_EQ(BytesOf(result), (Bytes{7, 8}));
+    VariantClear(&result);
+}
+
+TEST_F(ByteFileTest, ReadRefusesNullPointersWithoutTouchingTheVariant)
+{
+    VARIANT result;
+    result.vt = VT_I4;
+    result.lVal = 42;
+    EXPECT_EQ(file_->Read(nullptr, &result), E_POINTER);
+    EXPECT_EQ(result.vt, VT_I4);
+    EXPECT_EQ(file_->Read(nullptr, nullptr), E_POINTER);
+    EXPECT_EQ(file_->Read(MakeBstr(folder_ / L"x").get(), nullptr), E_POINTER);
+    ExpectNothingPublished();
+}
+
+TEST_F(ByteFileTest, ReadFailuresLeaveAnEmptyVariant)
+{
+    CreateDirectoryW((folder_ / L"dir").c_str(), nullptr);
+    struct Case {
+        const char* what;
+        std::wstring name;
+        HRESULT result;
+        const brindlemoss::FileSystemFailure* published;
+    };
+    const Case cases[] = {
+        {"missing file", folder_ / L"missing.bin", BF_E_OPENFILE, &brindlemoss::kOpenFileFailed},
+        {"a directory", folder_ / L"dir", BF_E_OPENFILE, &brindlemoss::kOpenFileFailed},
+        {"empty name", L"", BF_E_OPENFILE, &brindlemoss::kOpenFileFailed},
+        {"missing drive", L"\\\\?\\Q:\\no\\such.bin", BF_E_OPENFILE, &brindlemoss::kOpenFileFailed},
+        {"2^31 bytes", UnixFixture("2GiB.bin"), E_OUTOFMEMORY, nullptr},
+        {"shorter than its size", UnixFixture("short-read.bin"), BF_E_READFILE, &brindlemoss::kReadFileFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PublishSentinel();
+        VARIANT result;
+        result.vt = VT_I4;
+        EXPECT_EQ(Read(c.name, &result), c.result);
+        EXPECT_EQ(result.vt, VT_EMPTY);
+        if (c.published) {
+            ExpectPublished(*c.published);
+        } else {
+            ExpectNothingPublished();
+        }
+    }
+}
+
+TEST_F(ByteFileTest, WriteStoresTheArrayWhateverItsLowerBound)
+{
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        LONG lowerBound;
+    };
+    const Case cases[] = {
+        {"lower bound 0", {1, 2, 3, 4}, 0},
+        {"lower bound 1", {9, 8, 7}, 1},
+        {"negative lower bound", {5, 6}, -100},
+        {"bounds that wrap past the largest value", {1, 2, 3}, 0x7FFFFFFF},
+        {"no elements", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(folder_ / L"out.bin", Bytes(100, 0xAA));
+        ByteArrayVariant data(c.bytes, c.lowerBound);
+        EXPECT_EQ(Write(folder_ / L"out.bin", data.value), S_OK);
+        EXPECT_EQ(ReadFileBytes(folder_ / L"out.bin"), c.bytes);
+        // The caller's array is neither changed, freed nor left locked.
+        EXPECT_EQ(BytesOf(data.value), c.bytes);
+        EXPECT_EQ(data.value.parray->cLocks, 0u);
+    }
+    ExpectNothingPublished();
+}
+
+TEST_F(ByteFileTest, WriteFollowsOneReferenceToAByteArrayVariant)
+{
+    ByteArrayVariant inner({0x10, 0x20, 0x30});
+    VARIANT data;
+    data.vt = VT_BYREF | VT_VARIANT;
+    data.pvarVal = &inner.value;
+    ASSERT_EQ(Write(folder_ / L"out.bin", data), S_OK);
+    EXPECT_EQ(ReadFileBytes(folder_ / L"out.bin"), (Bytes{0x10, 0x20, 0x30}));
+}
+
+TEST_F(ByteFileTest, WriteCreatesMissingParentsAndReadGivesTheBytesBack)
+{
+    Bytes content(70000);
+    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<std::uint8_t>(i * 31 + 7);
+    const std::wstring name = folder_ / L"new1\\new2\\round.bin";
+    ByteArrayVariant data(content, 5);
+    ASSERT_EQ(Write(name, data.value), S_OK);
+    EXPECT_TRUE(DirectoryExists(folder_ / L"new1\\new2"));
+
+    VARIANT result;
+    ASSERT_EQ(Read(name, &result), S_OK);
+    EXPECT_EQ(BytesOf(result), content);
+    LONG lower = -1;
+    SafeArrayGetLBound(result.parray, 1, &lower);
+    EXPECT_EQ(lower, 0);
+    VariantClear(&result);
+}
+
+TEST_F(ByteFileTest, WriteRefusesEveryOtherShapeBeforeTouchingAnything)
+{
+    WriteFileBytes(folder_ / L"keep.bin", {1, 2, 3});
+    ByteArrayVariant bytes({4, 5});
+    VARIANT byteReference;  // a reference to the byte array variant
+    byteReference.vt = VT_BYREF | VT_VARIANT;
+    byteReference.pvarVal = &bytes.value;
+
+    VARIANT arrayByReference;
+    arrayByReference.vt = VT_ARRAY | VT_UI1 | VT_BYREF;
+    arrayByReference.pparray = &bytes.value.parray;
+
+    VARIANT referenceToReference;
+    referenceToReference.vt = VT_BYREF | VT_VARIANT;
+    referenceToReference.pvarVal = &byteReference;
+
+    VARIANT nullReference;
+    nullReference.vt = VT_BYREF | VT_VARIANT;
+    nullReference.pvarVal = nullptr;
+
+    VARIANT empty;
+    VariantInit(&empty);
+
+    VARIANT text;
+    text.vt = VT_BSTR;
+    text.bstrVal = SysAllocString(L"\x0201\x0403");
+
+    VARIANT variants;
+    variants.vt = VT_ARRAY | VT_VARIANT;
+    variants.parray = SafeArrayCreateVector(VT_VARIANT, 0, 2);
+
+    VARIANT integer;
+    integer.vt = VT_I4;
+    integer.lVal = 0x01020304;
+
+    struct Case {
+        const char* what;
+        const VARIANT* data;
+    };
+    const Case cases[] = {
+        {"a byte array by reference", &arrayByReference}, {"a reference to a reference", &referenceToReference},
+        {"a null reference", &nullReference},              {"VT_EMPTY", &empty},
+        {"a string", &text},                               {"an array of variants", &variants},
+        {"an integer", &integer},
+    };
+    const std::wstring before = folder_.Snapshot();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Write(folder_ / L"keep.bin", *c.data), E_INVALIDARG);
+        EXPECT_EQ(Write(folder_ / L"new\\x.bin", *c.data), E_INVALIDARG);
+    }
+    EXPECT_EQ(folder_.Snapshot(), before);
+    ExpectNothingPublished();
+    VariantClear(&text);
+    VariantClear(&variants);
+}
+
+TEST_F(ByteFileTest, WriteAnswersUnusableArraysWithOutOfMemoryBeforeTouchingAnything)
+{
+    WriteFileBytes(folder_ / L"keep.bin", {1, 2, 3});
+    SAFEARRAYBOUND bounds[2] = {{2, 0}, {2, 0}};
+    SAFEARRAY* twoDimensions = SafeArrayCreate(VT_UI1, 2, bounds);
+    BareDescriptor tooMany(1, 0x80000000u, 0);
+    BareDescriptor noData(1, 16, 0);
+    BareDescriptor noDimensions(0, 0, 0);
+
+    struct Case {
+        const char* what;
+        SAFEARRAY* array;
+    };
+    const Case cases[] = {
+        {"a null array", nullptr},
+        {"two dimensions", twoDimensions},
+        {"no dimensions", noDimensions.array},
+        {"2^31 elements", tooMany.array},
+        {"bounds without a data block", noData.array},
+    };
+    const std::wstring before = folder_.Snapshot();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VARIANT data;
+        data.vt = VT_ARRAY | VT_UI1;
+        data.parray = c.array;
+        EXPECT_EQ(Write(folder_ / L"keep.bin", data), E_OUTOFMEMORY);
+        EXPECT_EQ(Write(folder_ / L"new\\x.bin", data), E_OUTOFMEMORY);
+    }
+    EXPECT_EQ(folder_.Snapshot(), before);
+    ExpectNothingPublished();
+    SafeArrayDestroy(twoDimensions);
+}
+
+TEST_F(ByteFileTest, WriteTestsTheNameBeforeTheData)
+{
+    VARIANT empty;
+    VariantInit(&empty);
+    EXPECT_EQ(file_->Write(nullptr, empty), E_POINTER);
+    ByteArrayVariant data({1});
+    EXPECT_EQ(file_->Write(nullptr, data.value), E_POINTER);
+    ExpectNothingPublished();
+}
+
+TEST_F(ByteFileTest, WriteFailuresOfTheFileSystemArePublished)
+{
+    WriteFileBytes(folder_ / L"plain.bin", {1});
+    CreateDirectoryW((folder_ / L"dir").c_str(), nullptr);
+    struct Case {
+        const char* what;
+        std::wstring name;
+        const brindlemoss::FileSystemFailure& failure;
+    };
+    const Case cases[] = {
+        {"a plain file where a folder must be made", folder_ / L"plain.bin\\sub\\x.bin", brindlemoss::kCreateFailed},
+        {"a missing drive", L"Q:\\new\\x.bin", brindlemoss::kCreateFailed},
+        {"an empty name", L"", brindlemoss::kCreateFailed},
+        {"a plain file as the parent", folder_ / L"plain.bin\\x.bin", brindlemoss::kOpenFileFailed},
+        {"a folder where the file must go", folder_ / L"dir", brindlemoss::kOpenFileFailed},
+        {"a name that ends in a separator", folder_ / L"made\\", brindlemoss::kOpenFileFailed},
+        {"a full disk", UnixFixture("full.bin"), brindlemoss::kWriteFileFailed},
+    };
+    ByteArrayVariant data(Bytes(1 << 20, 0x5A));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PublishSentinel();
+        EXPECT_EQ(Write(c.name, data.value), c.failure.code);
+        ExpectPublished(c.failure);
+    }
+    EXPECT_EQ(ReadFileBytes(folder_ / L"plain.bin"), Bytes{1});
+    EXPECT_TRUE(DirectoryExists(folder_ / L"made"));
+}
+
+TEST_F(ByteFileTest, WriteOfAFewBytesToAFullDiskIsReportedToo)
+{
+    // A buffered stream would take these bytes and lose them at closing.
+    ByteArrayVariant data({1, 2, 3});
+    EXPECT_EQ(Write(UnixFixture("full.bin"), data.value), BF_E_WRITEFILE);
+    ExpectPublished(brindlemoss::kWriteFileFailed);
+}
+
+} // namespace

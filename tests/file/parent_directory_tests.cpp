@@ -1,0 +1,214 @@
+// Making the missing directories above a file.
+#include "binary_file.h"
+#include "binary_file_instance.h"
+#include "path_segments.h"
+#include "scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+TEST(PathSegments, SplitKeepsEmptySegmentsAndDropsTheFileName)
+{
+    struct Case {
+        std::wstring path;
+        PathSegments segments;
+    };
+    const Case cases[] = {
+        {L"C:\\data\\new\\out.bin", {L"C:", L"data", L"new"}},
+        {L"C:/data\\new/out.bin", {L"C:", L"data", L"new"}},
+        {L"\\\\server\\share\\x.bin", {L"", L"", L"server", L"share"}},
+        {L"C:\\a\\\\b\\", {L"C:", L"a", L"", L"b"}},
+        {L"out.bin", {}},
+        {L"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path.begin(), c.path.end()));
+        EXPECT_EQ(SplitPathSegments(c.path.c_str(), static_cast<std::int32_t>(c.path.size())), c.segments);
+    }
+    EXPECT_EQ(SplitPathSegments(L"C:\\a\\b", -1), PathSegments{});
+    EXPECT_EQ(SplitPathSegments(L"C:\\a\\b", 3), (PathSegments{L"C:"}));
+}
+
+TEST(PathSegments, JoinWritesEverySeparatorAsOneBackSlash)
+{
+    const PathSegments segments{L"", L"", L"server", L"share", L"dir"};
+    EXPECT_EQ(JoinPathSegments(segments, 0), L"");
+    EXPECT_EQ(JoinPathSegments(segments, 1), L"\\");
+    EXPECT_EQ(JoinPathSegments(segments, 4), L"\\\\server\\share\\dir");
+    EXPECT_EQ(JoinPathSegments({L"C:", L"data"}, 0), L"C:");
+    EXPECT_EQ(JoinPathSegments({L"C:", L"data"}, 1), L"C:\\data");
+}
+
+TEST(PathSegments, VolumeRootsOfNetworkAndDevicePathsAreSkipped)
+{
+    struct Case {
+        std::wstring path;
+        std::int32_t first;
+    };
+    const Case cases[] = {
+        {L"C:\\data\\x", 0},
+        {L"\\\\server\\share\\dir\\x", 4},
+        {L"\\\\?\\C:\\dir\\x", 4},
+        {L"\\\\?\\c:\\x", 4},
+        {L"\\\\.\\C:\\dir\\x", 4},
+        {L"\\\\?\\UNC\\server\\share\\dir\\x", 6},
+        {L"\\\\?\\unc\\server\\share\\x", 6},
+        {L"\\\\?\\UNC\\server\\x", 0},
+        {L"\\\\server\\x", 0},
+        {L"\\\\?\\Volume{1}\\x", 0},
+        {L"\\\\\\share\\x", 0},
+        {L"\\dir\\x", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path.begin(), c.path.end()));
+        const PathSegments segments = SplitPathSegments(c.path.c_str(), static_cast<std::int32_t>(c.path.size()));
+        EXPECT_EQ(brindlemoss::FirstSegmentBelowVolumeRoot(segments), c.first);
+    }
+}
+
+class ParentDirectoryTest : public ::testing::Test {
+protected:
+    ScratchFolder folder_;
+};
+
+TEST_F(ParentDirectoryTest, MakesEachMissingDirectoryAndNeverTheFile)
+{
+    EXPECT_TRUE(CBinaryFile::CreateParentDirectories((folder_ / L"new1\\new2/new3\\out.bin").c_str()));
+    EXPECT_TRUE(DirectoryExists(folder_ / L"new1\\new2\\new3"));
+    EXPECT_FALSE(FileExists(folder_ / L"new1\\new2\\new3\\out.bin"));
+    EXPECT_FALSE(DirectoryExists(folder_ / L"new1\\new2\\new3\\out.bin"));
+    // All there already: nothing changes.
+    const std::wstring before = folder_.Snapshot();
+    EXPECT_TRUE(CBinaryFile::CreateParentDirectories((folder_ / L"new1\\new2\\new3\\out.bin").c_str()));
+    EXPECT_EQ(folder_.Snapshot(), before);
+}
+
+TEST_F(ParentDirectoryTest, ResolvesARelativeNameAgainstTheCurrentDirectory)
+{
+    wchar_t saved[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, saved);
+    ASSERT_TRUE(SetCurrentDirectoryW(folder_.Path().c_str()));
+    const bool made = CBinaryFile::CreateParentDirectories(L"out\\x.bin");
+    SetCurrentDirectoryW(saved);
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(DirectoryExists(folder_ / L"out"));
+}
+
+TEST_F(ParentDirectoryTest, ANameEndingInASeparatorMakesEveryDirectoryItNames)
+{
+    EXPECT_TRUE(CBinaryFile::CreateParentDirectories((folder_ / L"a\\dir\\").c_str()));
+    EXPECT_TRUE(DirectoryExists(folder_ / L"a\\dir"));
+}
+
+TEST_F(ParentDirectoryTest, PlainFilesInThePath)
+{
+    WriteFileBytes(folder_ / L"report.txt", {1});
+    // The file is the last segment: left alone, the caller's open fails.
+    EXPECT_TRUE(CBinaryFile::CreateParentDirectories((folder_ / L"report.txt\\x.bin").c_str()));
+    EXPECT_FALSE(CBinaryFile::CreateParentDirectories((folder_ / L"report.txt\\sub\\x.bin").c_str()));
+    EXPECT_EQ(ReadFileBytes(folder_ / L"report.txt"), Bytes{1});
+}
+
+TEST_F(ParentDirectoryTest, NamesThatCannotBeMade)
+{
+    wchar_t drive = 0;
+    const DWORD drives = GetLogicalDrives();
+    for (wchar_t letter = L'Q'; letter <= L'Y'; ++letter) {
+        if (!(drives & (1u << (letter - L'A')))) {
+            drive = letter;
+            break;
+        }
+    }
+    ASSERT_NE(drive, 0);
+    const std::wstring missingDrive = std::wstring(1, drive) + L":\\new\\x.bin";
+    EXPECT_FALSE(CBinaryFile::CreateParentDirectories(missingDrive.c_str()));
+    EXPECT_FALSE(CBinaryFile::CreateParentDirectories(L""));
+    // A network name that no server answers.
+    EXPECT_FALSE(CBinaryFile::CreateParentDirectories(L"\\\\nosuchserver\\share\\new\\x.bin"));
+}
+
+// `base` followed by directories of at most 200 characters (a Unix file
+// name has at most 255 bytes) and "\\x", `length` characters in all.
+std::wstring NameOfLength(const std::wstring& base, std::size_t length, wchar_t fill)
+{
+    std::wstring name = base;
+    while (length - name.size() > 2 + 201) name += std::wstring(200, fill) + L"\\";
+    name += std::wstring(length - name.size() - 2, fill) + L"\\x";
+    return name;
+}
+
+TEST_F(ParentDirectoryTest, AFullPathMayHave1022CharactersAndNoMore)
+{
+    const std::wstring base = folder_.Path() + L"\\";
+    const struct {
+        std::size_t length;
+        wchar_t fill;
+    } cases[] = {{1022, L'a'}, {1023, L'b'}, {1100, L'c'}};
+    for (const auto& [length, fill] : cases) {
+        SCOPED_TRACE(length);
+        const std::wstring name = NameOfLength(base, length, fill);
+        ASSERT_EQ(name.size(), length);
+        EXPECT_EQ(CBinaryFile::CreateParentDirectories(name.c_str()), length == 1022);
+        EXPECT_EQ(DirectoryExists(name.substr(0, name.size() - 2)), length == 1022);
+        // Nothing at all is made for a name that is too long.
+        if (length != 1022) {
+            EXPECT_FALSE(DirectoryExists(name.substr(0, name.find(L'\\', base.size()))));
+        }
+    }
+}
+
+TEST_F(ParentDirectoryTest, DevicePathsStartBelowTheVolumeRoot)
+{
+    for (const wchar_t* prefix : {L"\\\\?\\", L"\\\\.\\"}) {
+        SCOPED_TRACE(std::wstring(prefix) == L"\\\\?\\" ? "\\\\?\\" : "\\\\.\\");
+        const std::wstring leaf = std::wstring(prefix[2] == L'?' ? L"q" : L"d") + L"1\\n2";
+        const std::wstring name = prefix + (folder_ / leaf) + L"\\x.bin";
+        EXPECT_TRUE(CBinaryFile::CreateParentDirectories(name.c_str()));
+        EXPECT_TRUE(DirectoryExists(folder_ / leaf));
+    }
+}
+
+TEST_F(ParentDirectoryTest, WritesThroughADevicePathSucceed)
+{
+    ComPtr<IBinaryFile> file = MakeBinaryFile();
+    ByteArrayVariant data({1, 2});
+    const std::wstring name = L"\\\\?\\" + (folder_ / L"deep\\er\\x.bin");
+    EXPECT_EQ(file->Write(MakeBstr(name).get(), data.value), S_OK);
+    EXPECT_EQ(ReadFileBytes(folder_ / L"deep\\er\\x.bin"), (Bytes{1, 2}));
+}
+
+TEST_F(ParentDirectoryTest, ManyWritersIntoOneNewFolderAllSucceed)
+{
+    constexpr int kThreads = 16;
+    constexpr int kRounds = 8;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::wstring folder = folder_ / (L"r" + std::to_wstring(round) + L"\\a\\b\\c\\d\\e");
+        std::vector<HRESULT> results(kThreads, E_FAIL);
+        std::vector<std::thread> writers;
+        for (int t = 0; t < kThreads; ++t) {
+            writers.emplace_back([&, t] {
+                CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+                {
+                    ComPtr<IBinaryFile> file = MakeBinaryFile();
+                    ByteArrayVariant data({static_cast<std::uint8_t>(t)});
+                    const std::wstring name = folder + L"\\f" + std::to_wstring(t) + L".bin";
+                    results[t] = file->Write(MakeBstr(name).get(), data.value);
+                }
+                CoUninitialize();
+            });
+        }
+        for (auto& writer : writers) writer.join();
+        for (int t = 0; t < kThreads; ++t) {
+            EXPECT_EQ(results[t], S_OK) << "round " << round << ", writer " << t;
+            EXPECT_EQ(ReadFileBytes(folder + L"\\f" + std::to_wstring(t) + L".bin"), Bytes{static_cast<std::uint8_t>(t)});
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,19 @@
+#!/bin/sh
+# Stages files that only the Unix side can make, for failure paths that
+# permissions cannot stage when the tests run as root.
+set -e
+dir=$1
+rm -rf "$dir"
+mkdir -p "$dir"
+# Every write to it fails: a disk that is full.
+ln -s /dev/full "$dir/full.bin"
+# 2^31 bytes, one more than a byte array can hold, without using the disk.
+truncate -s 2147483648 "$dir/2GiB.bin"
+# A file whose reported size is larger than what a read delivers.
+for candidate in /sys/kernel/mm/transparent_hugepage/enabled /sys/kernel/profiling /sys/power/state; do
+    if [ -r "$candidate" ] && [ "$(stat -L -c %s "$candidate")" -gt "$(wc -c <"$candidate")" ]; then
+        ln -s "$candidate" "$dir/short-read.bin"
+        break
+    fi
+done
+exit 0
