@@ -114,6 +114,7 @@ TEST_F(ByteFileTest, ReadFailuresLeaveAnEmptyVariant)
         {"empty name", L"", BF_E_OPENFILE, &brindlemoss::kOpenFileFailed},
         {"missing drive", L"\\\\?\\Q:\\no\\such.bin", BF_E_OPENFILE, &brindlemoss::kOpenFileFailed},
         {"2^31 bytes", UnixFixture("2GiB.bin"), E_OUTOFMEMORY, nullptr},
+        {"4 GiB and 5 bytes", UnixFixture("4GiB+5.bin"), E_OUTOFMEMORY, nullptr},
         {"shorter than its size", UnixFixture("short-read.bin"), BF_E_READFILE, &brindlemoss::kReadFileFailed},
     };
     for (const Case& c : cases) {
