@@ -1,12 +1,29 @@
-// CBinaryFile: the three whole-file methods of IBinaryFile.
+// CBinaryFile: the class of BinaryFile objects. Its methods (Read, Write,
+// WriteString) are in this folder; its COM identity comes from the object
+// framework in server/.
 #pragma once
 
 #include "Brindlemoss.h"
+#include "dispatch_impl.h"
+#include "object_root.h"
+#include "object_safety.h"
 
 #include <cstdio>
 
-class CBinaryFile : public IBinaryFile {
+class CBinaryFile : public CComObjectRootEx<CComSingleThreadModel>,
+                    public ISupportErrorInfo,
+                    public IDispatchImpl<IBinaryFile, &IID_IBinaryFile, &LIBID_BrindlemossLib, 1, 0>,
+                    public IObjectSafetyImpl<CBinaryFile, INTERFACESAFE_FOR_UNTRUSTED_CALLER |
+                                                              INTERFACESAFE_FOR_UNTRUSTED_DATA> {
 public:
+    using Interfaces = brindlemoss::InterfaceMap<brindlemoss::InterfaceEntry<&IID_IBinaryFile, IBinaryFile>,
+                                                 brindlemoss::InterfaceEntry<&IID_IDispatch, IBinaryFile>,
+                                                 brindlemoss::InterfaceEntry<&IID_ISupportErrorInfo, ISupportErrorInfo>,
+                                                 brindlemoss::InterfaceEntry<&IID_IObjectSafety, IObjectSafety>>;
+
+    // ISupportErrorInfo: S_OK for IID_IBinaryFile alone.
+    HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID iid) override;
+
     // IBinaryFile
     HRESULT STDMETHODCALLTYPE Read(BSTR filename, VARIANT* pVal) override;
     HRESULT STDMETHODCALLTYPE Write(BSTR filename, VARIANT data) override;
@@ -20,4 +37,20 @@ public:
     // Writes the byte-order mark of `type` (none for the code page) in one
     // transfer; true when it was written whole.
     static bool WriteByteOrderMark(FILE* stream, UTIL_ENCODE_TYPE type) noexcept;
+
+protected:
+    CBinaryFile() noexcept = default;
+
+private:
+    // A host that has told the object its callers may be untrusted (a web
+    // page, say) gets no file access at all: the object would otherwise hand
+    // any page the user's whole disk.
+    bool RefusesUntrustedCallers() const noexcept
+    {
+        return (SafetyOptions() & INTERFACESAFE_FOR_UNTRUSTED_CALLER) != 0;
+    }
 };
+
+// Makes a standalone object (no controller) or the inner object of an
+// aggregate, and asks it for `iid` (IID_IUnknown when aggregated).
+HRESULT CreateBinaryFileObject(IUnknown* controller, REFIID iid, void** result) noexcept;

@@ -16,6 +16,7 @@ HRESULT STDMETHODCALLTYPE CBinaryFile::Read(BSTR filename, VARIANT* pVal)
         if (!filename) return E_POINTER;
         if (!pVal) return E_POINTER;
         pVal->vt = VT_EMPTY;
+        if (RefusesUntrustedCallers()) return E_ACCESSDENIED;
 
         UniqueFile file = OpenStream(filename, L"rb");
         if (!file) return ReportFailure(kOpenFileFailed);
@@ -45,6 +46,7 @@ HRESULT STDMETHODCALLTYPE CBinaryFile::Write(BSTR filename, VARIANT data)
 {
     return InterfaceBoundary([&]() -> HRESULT {
         if (!filename) return E_POINTER;
+        if (RefusesUntrustedCallers()) return E_ACCESSDENIED;
 
         SAFEARRAY* array = nullptr;
         if (!FindByteArray(data, &array)) return E_INVALIDARG;

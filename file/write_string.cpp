@@ -37,6 +37,7 @@ HRESULT STDMETHODCALLTYPE CBinaryFile::WriteString(BSTR filename, BSTR data, UTI
 {
     return InterfaceBoundary([&]() -> HRESULT {
         if (!filename) return E_POINTER;
+        if (RefusesUntrustedCallers()) return E_ACCESSDENIED;
         if (!IsValidEncoding(type)) return E_INVALIDARG;
         // A text with a whole code unit must have an even byte length. This
         // is tested before the file is touched, so a refused text leaves an

@@ -1,0 +1,46 @@
+// IObjectSafety: the safety options that a host enables on the object, one
+// value for the whole object whichever interface a call names.
+#pragma once
+
+#include <windows.h>
+#include <objsafe.h>
+
+template <class T, DWORD Supported>
+class IObjectSafetyImpl : public IObjectSafety {
+public:
+    HRESULT STDMETHODCALLTYPE GetInterfaceSafetyOptions(REFIID iid, DWORD* supported, DWORD* enabled) override
+    {
+        if (!supported || !enabled) return E_POINTER;
+        IUnknown* offered = nullptr;
+        const HRESULT hr = Identity()->QueryInterface(iid, reinterpret_cast<void**>(&offered));
+        if (FAILED(hr)) {
+            *supported = 0;
+            *enabled = 0;
+            return hr;
+        }
+        offered->Release();
+        *supported = Supported;
+        *enabled = m_dwCurrentSafety;
+        return hr;
+    }
+
+    HRESULT STDMETHODCALLTYPE SetInterfaceSafetyOptions(REFIID iid, DWORD mask, DWORD enabled) override
+    {
+        IUnknown* offered = nullptr;
+        if (FAILED(Identity()->QueryInterface(iid, reinterpret_cast<void**>(&offered)))) return E_NOINTERFACE;
+        offered->Release();
+        if (mask & ~Supported) return E_FAIL;
+        m_dwCurrentSafety = (m_dwCurrentSafety & ~mask) | (enabled & mask);
+        return S_OK;
+    }
+
+protected:
+    DWORD SafetyOptions() const noexcept { return m_dwCurrentSafety; }
+
+private:
+    // The object's identity view: its QueryInterface is the controlling
+    // object's when the object is aggregated.
+    IUnknown* Identity() noexcept { return T::Interfaces::Identity(static_cast<T*>(this)); }
+
+    DWORD m_dwCurrentSafety = 0;
+};
