@@ -114,13 +114,16 @@ void WriteFileBytes(const std::wstring& path, const Bytes& bytes)
     ASSERT_EQ(written, bytes.size());
 }
 
-std::wstring UnixFixture(const char* name)
+std::wstring WindowsPathOf(const std::string& unixPath)
 {
     std::wstring path = L"Z:";
-    for (const char* c = BRINDLEMOSS_UNIX_FIXTURES; *c; ++c) path += (*c == '/') ? L'\\' : wchar_t(*c);
-    path += L"\\";
-    for (const char* c = name; *c; ++c) path += wchar_t(*c);
+    for (const char c : unixPath) path += (c == '/') ? L'\\' : wchar_t(c);
     return path;
+}
+
+std::wstring UnixFixture(const char* name)
+{
+    return WindowsPathOf(std::string(BRINDLEMOSS_UNIX_FIXTURES) + "/" + name);
 }
 
 brindlemoss::UniqueBstr MakeBstr(const std::wstring& text)

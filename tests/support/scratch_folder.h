@@ -37,6 +37,9 @@ bool DirectoryExists(const std::wstring& path);
 Bytes ReadFileBytes(const std::wstring& path);
 void WriteFileBytes(const std::wstring& path, const Bytes& bytes);
 
+// The Windows name of a Unix path (drive Z: is the Unix root).
+std::wstring WindowsPathOf(const std::string& unixPath);
+
 // The Windows name of a file that the Unix side staged.
 std::wstring UnixFixture(const char* name);
 
