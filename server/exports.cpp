@@ -1,29 +1,33 @@
-// The exported functions of the in-process server.
-#include "Brindlemoss.h"
+// The exported functions of the in-process server and the loader's entry
+// point.
+#include "interface_boundary.h"
+#include "module.h"
+#include "object_map.h"
+#include "registration.h"
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID)
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
 {
+    // A lock that the static objects could not initialise fails the load.
+    if (reason == DLL_PROCESS_ATTACH) return StartupFailed() ? FALSE : TRUE;
     return TRUE;
 }
 
-extern "C" HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID, REFIID, void** object)
+extern "C" HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** result)
 {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    return CLASS_E_CLASSNOTAVAILABLE;
+    return brindlemoss::InterfaceBoundary([&] { return ObjectMap().GetClassObject(clsid, iid, result); });
 }
 
 extern "C" HRESULT STDAPICALLTYPE DllCanUnloadNow()
 {
-    return S_OK;
+    return Module().GetLockCount() == 0 ? S_OK : S_FALSE;
 }
 
 extern "C" HRESULT STDAPICALLTYPE DllRegisterServer()
 {
-    return E_NOTIMPL;
+    return brindlemoss::InterfaceBoundary([] { return RegisterServer(); });
 }
 
 extern "C" HRESULT STDAPICALLTYPE DllUnregisterServer()
 {
-    return E_NOTIMPL;
+    return brindlemoss::InterfaceBoundary([] { return UnregisterServer(); });
 }

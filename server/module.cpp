@@ -1,11 +1,17 @@
 #include "module.h"
 
+#include "object_map.h"
+
 #include <new>
 
 CBrindlemossModule::CBrindlemossModule() noexcept
 {
     SetModule(this);
-    if (InitializeCriticalSectionAndSpinCount(&lock_, 0)) size_ = sizeof(*this);
+    if (!InitializeCriticalSectionAndSpinCount(&lock_, 0)) {
+        ReportStartupFailure();
+        return;
+    }
+    size_ = sizeof(*this);
 }
 
 CBrindlemossModule::~CBrindlemossModule() { Term(); }

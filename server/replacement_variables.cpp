@@ -11,8 +11,6 @@ void ReplacementVariables::Add(const wchar_t* name, const wchar_t* value)
 
 const std::wstring* ReplacementVariables::Find(const wchar_t* name, std::size_t length) const noexcept
 {
-    // A name longer than int can hold matches no stored one anyway.
-    if (length > static_cast<std::size_t>(INT_MAX)) return nullptr;
     for (const auto& [storedName, value] : variables_) {
         if (storedName.size() != length) continue;
         // Ordinal: the scripts' names must not match differently from one

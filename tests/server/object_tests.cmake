@@ -2,3 +2,24 @@
 add_executable(object_identity_tests ${CMAKE_CURRENT_LIST_DIR}/object_identity_tests.cpp)
 target_link_libraries(object_identity_tests PRIVATE brindlemoss_test_support)
 brindlemoss_add_wine_tests(object_identity_tests)
+
+# Late binding needs the type library that the built DLL carries.
+add_library(registered_type_library STATIC ${CMAKE_CURRENT_LIST_DIR}/registered_type_library.cpp)
+target_compile_definitions(registered_type_library PUBLIC BRINDLEMOSS_DLL="$<TARGET_FILE:Brindlemoss>")
+target_include_directories(registered_type_library PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(registered_type_library PUBLIC brindlemoss_test_support)
+add_dependencies(registered_type_library Brindlemoss)
+
+add_executable(late_binding_tests ${CMAKE_CURRENT_LIST_DIR}/late_binding_tests.cpp)
+target_link_libraries(late_binding_tests PRIVATE registered_type_library)
+brindlemoss_add_wine_tests(late_binding_tests)
+
+# Its own program: the type information is loaded once per process.
+add_executable(unregistered_type_library_tests ${CMAKE_CURRENT_LIST_DIR}/unregistered_type_library_tests.cpp)
+target_link_libraries(unregistered_type_library_tests PRIVATE registered_type_library)
+brindlemoss_add_wine_tests(unregistered_type_library_tests)
+
+# The built DLL loaded with LoadLibraryW, its exports called directly.
+add_executable(class_object_tests ${CMAKE_CURRENT_LIST_DIR}/class_object_tests.cpp)
+target_link_libraries(class_object_tests PRIVATE registered_type_library)
+brindlemoss_add_wine_tests(class_object_tests)

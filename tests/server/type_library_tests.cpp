@@ -1,0 +1,405 @@
+// The type library as a client finds it: loaded from the built Brindlemoss.dll
+// by the platform's loader, without registration, and read back attribute by
+// attribute. The expected values are written out here on purpose, apart from
+// the description the build writes the library from.
+#include "Brindlemoss.h"
+#include "resource_owners.h"
+#include "scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <objsafe.h>
+#include <oleauto.h>
+#include <wrl/client.h>
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+using brindlemoss::UniqueBstr;
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+// The library of stdole2.tlb, where IDispatch comes from.
+constexpr GUID kStdOleLibrary = {0x00020430, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+std::wstring DllPath() { return WindowsPathOf(BRINDLEMOSS_DLL); }
+
+std::wstring Text(const UniqueBstr& text)
+{
+    return text ? std::wstring(text.get(), SysStringLen(text.get())) : std::wstring();
+}
+
+// The structures that type information lends out, each given back by its owner.
+struct TypeAttrReturn {
+    ITypeInfo* info;
+    void operator()(TYPEATTR* attributes) const { info->ReleaseTypeAttr(attributes); }
+};
+struct FuncDescReturn {
+    ITypeInfo* info;
+    void operator()(FUNCDESC* function) const { info->ReleaseFuncDesc(function); }
+};
+struct VarDescReturn {
+    ITypeInfo* info;
+    void operator()(VARDESC* variable) const { info->ReleaseVarDesc(variable); }
+};
+struct TLibAttrReturn {
+    ITypeLib* library;
+    void operator()(TLIBATTR* attributes) const { library->ReleaseTLibAttr(attributes); }
+};
+using TypeAttr = std::unique_ptr<TYPEATTR, TypeAttrReturn>;
+using FuncDesc = std::unique_ptr<FUNCDESC, FuncDescReturn>;
+using VarDesc = std::unique_ptr<VARDESC, VarDescReturn>;
+using TLibAttr = std::unique_ptr<TLIBATTR, TLibAttrReturn>;
+
+TypeAttr AttributesOf(ITypeInfo* info)
+{
+    TYPEATTR* attributes = nullptr;
+    EXPECT_EQ(S_OK, info->GetTypeAttr(&attributes));
+    return TypeAttr(attributes, {info});
+}
+
+TLibAttr AttributesOf(ITypeLib* library)
+{
+    TLIBATTR* attributes = nullptr;
+    EXPECT_EQ(S_OK, library->GetLibAttr(&attributes));
+    return TLibAttr(attributes, {library});
+}
+
+struct Documentation {
+    std::wstring name;
+    std::wstring helpString;
+    DWORD helpContext = 0xFFFFFFFF;
+    bool hasHelpFile = true;
+};
+
+template <class Source, class Key>
+Documentation DocumentationOf(Source* source, Key key)
+{
+    BSTR name = nullptr, helpString = nullptr, helpFile = nullptr;
+    Documentation documentation;
+    EXPECT_EQ(S_OK, source->GetDocumentation(key, &name, &helpString, &documentation.helpContext, &helpFile));
+    const UniqueBstr nameOwner(name), helpStringOwner(helpString), helpFileOwner(helpFile);
+    documentation.name = Text(nameOwner);
+    documentation.helpString = Text(helpStringOwner);
+    documentation.hasHelpFile = helpFile != nullptr;
+    return documentation;
+}
+
+ComPtr<ITypeInfo> ImplementedType(ITypeInfo* info, UINT index)
+{
+    HREFTYPE reference = 0;
+    ComPtr<ITypeInfo> implemented;
+    EXPECT_EQ(S_OK, info->GetRefTypeOfImplType(index, &reference));
+    EXPECT_EQ(S_OK, info->GetRefTypeInfo(reference, &implemented));
+    return implemented;
+}
+
+class TypeLibraryTest : public ::testing::Test {
+protected:
+    // The library's types and the table half of the dual interface.
+    enum Which { kClass, kDispatchHalf, kEnumeration, kInterfaceHalf };
+
+    void SetUp() override { ASSERT_EQ(S_OK, LoadTypeLibEx(DllPath().c_str(), REGKIND_NONE, &library_)); }
+
+    ComPtr<ITypeInfo> Type(Which which)
+    {
+        ComPtr<ITypeInfo> info;
+        if (which == kInterfaceHalf) {
+            // A dual interface's dispatch half names its table half as implemented type -1.
+            const ComPtr<ITypeInfo> dispatchHalf = Type(kDispatchHalf);
+            return dispatchHalf ? ImplementedType(dispatchHalf.Get(), static_cast<UINT>(-1)) : info;
+        }
+        EXPECT_EQ(S_OK, library_->GetTypeInfo(which, &info));
+        return info;
+    }
+
+    ComPtr<ITypeLib> library_;
+};
+
+TEST_F(TypeLibraryTest, LibraryAttributes)
+{
+    const TLibAttr attributes = AttributesOf(library_.Get());
+    ASSERT_TRUE(attributes);
+    EXPECT_EQ(LIBID_BrindlemossLib, attributes->guid);
+    EXPECT_EQ(0u, attributes->lcid);
+    EXPECT_EQ(SYS_WIN64, attributes->syskind);
+    EXPECT_EQ(1, attributes->wMajorVerNum);
+    EXPECT_EQ(0, attributes->wMinorVerNum);
+    // None was written; the loader adds LIBFLAG_FHASDISKIMAGE to any library read from a file.
+    EXPECT_EQ(LIBFLAG_FHASDISKIMAGE, attributes->wLibFlags);
+
+    const Documentation library = DocumentationOf(library_.Get(), -1);
+    EXPECT_EQ(L"BrindlemossLib", library.name);
+    EXPECT_EQ(L"Brindlemoss 1.0 Type Library", library.helpString);
+    EXPECT_EQ(0u, library.helpContext);
+    EXPECT_FALSE(library.hasHelpFile);
+}
+
+// The library is resource TYPELIB 1 alone, in the language of the server's resources.
+TEST(TypeLibraryResource, IsTypelibOneInSimplifiedChinese)
+{
+    struct ModuleFreer {
+        void operator()(HMODULE module) const { FreeLibrary(module); }
+    };
+    const std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleFreer> module(
+        LoadLibraryExW(DllPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    ASSERT_TRUE(module) << GetLastError();
+
+    std::vector<ULONG_PTR> names;
+    EnumResourceNamesW(module.get(), L"TYPELIB",
+        [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR found) -> BOOL {
+            reinterpret_cast<std::vector<ULONG_PTR>*>(found)->push_back(reinterpret_cast<ULONG_PTR>(name));
+            return TRUE;
+        },
+        reinterpret_cast<LONG_PTR>(&names));
+    EXPECT_EQ(std::vector<ULONG_PTR>{1}, names);
+
+    std::vector<WORD> languages;
+    EnumResourceLanguagesW(module.get(), L"TYPELIB", MAKEINTRESOURCEW(1),
+        [](HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR found) -> BOOL {
+            reinterpret_cast<std::vector<WORD>*>(found)->push_back(language);
+            return TRUE;
+        },
+        reinterpret_cast<LONG_PTR>(&languages));
+    EXPECT_EQ(std::vector<WORD>{0x0804}, languages);
+}
+
+// The types come in the order class, interface, enumeration, and nothing else is there.
+TEST_F(TypeLibraryTest, ThreeTypesInOrderWithTheirAttributes)
+{
+    EXPECT_EQ(3u, library_->GetTypeInfoCount());
+    struct Expected {
+        Which which;
+        TYPEKIND kind;
+        const wchar_t* name;
+        const wchar_t* helpString;
+        const GUID& guid;
+        WORD typeFlags;
+        WORD functions;
+        WORD variables;
+        WORD implementedTypes;
+        WORD tableSize;
+    };
+    // The library stores 0x11C0 for the dual interface. Wine's loader reports
+    // the dispatch half without TYPEFLAG_FOLEAUTOMATION (0x10C0), listing the
+    // seven IUnknown and IDispatch methods before the three of its own; the
+    // table half keeps all four flags (0x11C0) and its ten slots of 8 bytes.
+    const Expected types[] = {
+        {kClass, TKIND_COCLASS, L"BinaryFile", L"BinaryFile Class", CLSID_BinaryFile, TYPEFLAG_FCANCREATE, 0, 0,
+            1, 0},
+        {kDispatchHalf, TKIND_DISPATCH, L"IBinaryFile", L"IBinaryFile Interface", IID_IBinaryFile, 0x10C0, 10, 0,
+            1, 56},
+        {kInterfaceHalf, TKIND_INTERFACE, L"IBinaryFile", L"IBinaryFile Interface", IID_IBinaryFile, 0x11C0, 3,
+            0, 1, 80},
+        {kEnumeration, TKIND_ENUM, L"UTIL_ENCODE_TYPE", L"EnodeType", GUID_NULL, 0, 0, 6, 0, 0},
+    };
+    for (const Expected& expected : types) {
+        SCOPED_TRACE(expected.which);
+        const ComPtr<ITypeInfo> info = Type(expected.which);
+        ASSERT_TRUE(info);
+        const TypeAttr attributes = AttributesOf(info.Get());
+        ASSERT_TRUE(attributes);
+        EXPECT_EQ(expected.kind, attributes->typekind);
+        EXPECT_EQ(expected.guid, attributes->guid);
+        EXPECT_EQ(expected.typeFlags, attributes->wTypeFlags);
+        EXPECT_EQ(expected.functions, attributes->cFuncs);
+        EXPECT_EQ(expected.variables, attributes->cVars);
+        EXPECT_EQ(expected.implementedTypes, attributes->cImplTypes);
+        EXPECT_EQ(expected.tableSize, attributes->cbSizeVft);
+        EXPECT_EQ(0, attributes->wMajorVerNum);
+        EXPECT_EQ(0, attributes->wMinorVerNum);
+        EXPECT_EQ(0u, attributes->lcid);
+
+        const Documentation documentation = DocumentationOf(info.Get(), MEMBERID_NIL);
+        EXPECT_EQ(expected.name, documentation.name);
+        EXPECT_EQ(expected.helpString, documentation.helpString);
+        EXPECT_EQ(0u, documentation.helpContext);
+    }
+}
+
+TEST_F(TypeLibraryTest, ClassListsOnlyIBinaryFileAsItsDefault)
+{
+    const ComPtr<ITypeInfo> binaryFile = Type(kClass);
+    ASSERT_TRUE(binaryFile);
+    INT flags = -1;
+    EXPECT_EQ(S_OK, binaryFile->GetImplTypeFlags(0, &flags));
+    EXPECT_EQ(IMPLTYPEFLAG_FDEFAULT, flags);
+    const ComPtr<ITypeInfo> implemented = ImplementedType(binaryFile.Get(), 0);
+    ASSERT_TRUE(implemented);
+    const TypeAttr attributes = AttributesOf(implemented.Get());
+    ASSERT_TRUE(attributes);
+    EXPECT_EQ(IID_IBinaryFile, attributes->guid);
+    EXPECT_EQ(TKIND_DISPATCH, attributes->typekind);
+
+    // Late binding finds the dispatch half by the interface's identifier; the
+    // object's other interfaces are left to QueryInterface.
+    ComPtr<ITypeInfo> found;
+    ASSERT_EQ(S_OK, library_->GetTypeInfoOfGuid(IID_IBinaryFile, &found));
+    const TypeAttr foundAttributes = AttributesOf(found.Get());
+    ASSERT_TRUE(foundAttributes);
+    EXPECT_EQ(TKIND_DISPATCH, foundAttributes->typekind);
+    for (const GUID& absent : {IID_ISupportErrorInfo, IID_IObjectSafety}) {
+        ComPtr<ITypeInfo> none;
+        EXPECT_EQ(TYPE_E_ELEMENTNOTFOUND, library_->GetTypeInfoOfGuid(absent, &none));
+    }
+}
+
+TEST_F(TypeLibraryTest, BothHalvesDeriveFromStdOleIDispatch)
+{
+    for (Which half : {kDispatchHalf, kInterfaceHalf}) {
+        SCOPED_TRACE(half);
+        const ComPtr<ITypeInfo> info = Type(half);
+        ASSERT_TRUE(info);
+        const ComPtr<ITypeInfo> base = ImplementedType(info.Get(), 0);
+        ASSERT_TRUE(base);
+        const TypeAttr attributes = AttributesOf(base.Get());
+        ASSERT_TRUE(attributes);
+        EXPECT_EQ(IID_IDispatch, attributes->guid);
+        EXPECT_EQ(L"IDispatch", DocumentationOf(base.Get(), MEMBERID_NIL).name);
+
+        ComPtr<ITypeLib> container;
+        UINT index = 0;
+        ASSERT_EQ(S_OK, base->GetContainingTypeLib(&container, &index));
+        const TLibAttr containerAttributes = AttributesOf(container.Get());
+        ASSERT_TRUE(containerAttributes);
+        EXPECT_EQ(kStdOleLibrary, containerAttributes->guid);
+        EXPECT_EQ(2, containerAttributes->wMajorVerNum);
+        EXPECT_EQ(0, containerAttributes->wMinorVerNum);
+    }
+}
+
+TEST_F(TypeLibraryTest, MethodsOfTheTableHalf)
+{
+    struct Parameter {
+        const wchar_t* name;
+        USHORT flags;
+        VARTYPE type;
+        VARTYPE pointee;         // for VT_PTR
+        const wchar_t* userType; // for VT_USERDEFINED
+        bool hasDefault;
+    };
+    struct Method {
+        MEMBERID id;
+        const wchar_t* name;
+        const wchar_t* helpString;
+        SHORT tableOffset;
+        std::vector<Parameter> parameters;
+    };
+    const Method methods[] = {
+        {1, L"Read", L"method Read", 56,
+            {{L"filename", 0x1, VT_BSTR, VT_EMPTY, nullptr, false},
+                {L"pVal", 0xA, VT_PTR, VT_VARIANT, nullptr, false}}},
+        {2, L"Write", L"method Write", 64,
+            {{L"filename", 0x1, VT_BSTR, VT_EMPTY, nullptr, false},
+                {L"data", 0x1, VT_VARIANT, VT_EMPTY, nullptr, false}}},
+        {3, L"WriteString", L"method WriteString", 72,
+            {{L"filename", 0x1, VT_BSTR, VT_EMPTY, nullptr, false},
+                {L"data", 0x1, VT_BSTR, VT_EMPTY, nullptr, false},
+                {L"type", 0x31, VT_USERDEFINED, VT_EMPTY, L"UTIL_ENCODE_TYPE", true}}},
+    };
+    const ComPtr<ITypeInfo> info = Type(kInterfaceHalf);
+    ASSERT_TRUE(info);
+    UINT index = 0;
+    for (const Method& expected : methods) {
+        SCOPED_TRACE(testing::Message() << "method " << expected.id);
+        FUNCDESC* raw = nullptr;
+        ASSERT_EQ(S_OK, info->GetFuncDesc(index++, &raw));
+        const FuncDesc function(raw, {info.Get()});
+        EXPECT_EQ(expected.id, function->memid);
+        EXPECT_EQ(FUNC_PUREVIRTUAL, function->funckind);
+        EXPECT_EQ(INVOKE_FUNC, function->invkind);
+        EXPECT_EQ(CC_STDCALL, function->callconv);
+        EXPECT_EQ(expected.tableOffset, function->oVft);
+        EXPECT_EQ(0, function->cParamsOpt);
+        EXPECT_EQ(0, function->wFuncFlags);
+        EXPECT_EQ(VT_HRESULT, function->elemdescFunc.tdesc.vt);
+        ASSERT_EQ(static_cast<SHORT>(expected.parameters.size()), function->cParams);
+
+        const Documentation documentation = DocumentationOf(info.Get(), expected.id);
+        EXPECT_EQ(expected.name, documentation.name);
+        EXPECT_EQ(expected.helpString, documentation.helpString);
+        EXPECT_EQ(0u, documentation.helpContext);
+
+        BSTR names[8] = {};
+        UINT nameCount = 0;
+        EXPECT_EQ(S_OK, info->GetNames(expected.id, names, 8, &nameCount));
+        std::vector<std::wstring> actualNames;
+        for (UINT n = 0; n < nameCount; ++n) actualNames.push_back(Text(UniqueBstr(names[n])));
+        std::vector<std::wstring> expectedNames{expected.name};
+        for (const Parameter& parameter : expected.parameters) expectedNames.push_back(parameter.name);
+        EXPECT_EQ(expectedNames, actualNames);
+
+        for (std::size_t p = 0; p < expected.parameters.size(); ++p) {
+            const Parameter& parameter = expected.parameters[p];
+            SCOPED_TRACE(testing::Message() << "parameter " << p);
+            const ELEMDESC& element = function->lprgelemdescParam[p];
+            EXPECT_EQ(parameter.flags, element.paramdesc.wParamFlags);
+            ASSERT_EQ(parameter.type, element.tdesc.vt);
+            if (parameter.type == VT_PTR) {
+                EXPECT_EQ(parameter.pointee, element.tdesc.lptdesc->vt);
+            }
+            if (parameter.type == VT_USERDEFINED) {
+                ComPtr<ITypeInfo> userType;
+                ASSERT_EQ(S_OK, info->GetRefTypeInfo(element.tdesc.hreftype, &userType));
+                EXPECT_EQ(parameter.userType, DocumentationOf(userType.Get(), MEMBERID_NIL).name);
+                ComPtr<ITypeLib> container;
+                UINT position = 0;
+                ASSERT_EQ(S_OK, userType->GetContainingTypeLib(&container, &position));
+                EXPECT_EQ(static_cast<UINT>(kEnumeration), position);
+            }
+            if (parameter.hasDefault) {
+                ASSERT_NE(nullptr, element.paramdesc.pparamdescex);
+                EXPECT_EQ(VT_I4, element.paramdesc.pparamdescex->varDefaultValue.vt);
+                EXPECT_EQ(1, element.paramdesc.pparamdescex->varDefaultValue.lVal);
+            }
+        }
+    }
+}
+
+TEST_F(TypeLibraryTest, EnumerationIsAnIntWithSixConstants)
+{
+    struct Member {
+        const wchar_t* name;
+        LONG value;
+        MEMBERID id;
+        const wchar_t* helpString;
+    };
+    const Member members[] = {
+        {L"UTIL_ENCODE_TYPE_DEFAULT_LOCALE", 0, 0x40000000, L"default locale"},
+        {L"UTIL_ENCODE_TYPE_UTF8", 1, 0x40000001, L"utf8"},
+        {L"UTIL_ENCODE_TYPE_UTF16LE", 2, 0x40000002, L"utf16le"},
+        {L"UTIL_ENCODE_TYPE_UTF16BE", 3, 0x40000003, L"utf16be"},
+        {L"UTIL_ENCODE_TYPE_UTF32LE", 4, 0x40000004, L"utf32le"},
+        {L"UTIL_ENCODE_TYPE_UTF32BE", 5, 0x40000005, L"utf32be"},
+    };
+    const ComPtr<ITypeInfo> info = Type(kEnumeration);
+    ASSERT_TRUE(info);
+    {
+        const TypeAttr attributes = AttributesOf(info.Get());
+        ASSERT_TRUE(attributes);
+        EXPECT_EQ(4u, attributes->cbSizeInstance);
+        EXPECT_EQ(4, attributes->cbAlignment);
+    }
+    UINT index = 0;
+    for (const Member& expected : members) {
+        SCOPED_TRACE(testing::Message() << "member " << index);
+        VARDESC* raw = nullptr;
+        ASSERT_EQ(S_OK, info->GetVarDesc(index++, &raw));
+        const VarDesc variable(raw, {info.Get()});
+        EXPECT_EQ(expected.id, variable->memid);
+        EXPECT_EQ(VAR_CONST, variable->varkind);
+        EXPECT_EQ(VT_INT, variable->elemdescVar.tdesc.vt);
+        ASSERT_NE(nullptr, variable->lpvarValue);
+        EXPECT_EQ(VT_I4, variable->lpvarValue->vt);
+        EXPECT_EQ(expected.value, variable->lpvarValue->lVal);
+
+        const Documentation documentation = DocumentationOf(info.Get(), expected.id);
+        EXPECT_EQ(expected.name, documentation.name);
+        EXPECT_EQ(expected.helpString, documentation.helpString);
+    }
+}
+
+} // namespace
