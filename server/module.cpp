@@ -1,6 +1,10 @@
 #include "module.h"
 
 #include "object_map.h"
+#include "registrar.h"
+#include "registry_script_runner.h"
+
+#include "Brindlemoss.h"
 
 #include <new>
 
@@ -21,6 +25,11 @@ LONG CBrindlemossModule::Lock() noexcept { return ++lockCount_; }
 LONG CBrindlemossModule::Unlock() noexcept { return --lockCount_; }
 
 LONG CBrindlemossModule::GetLockCount() noexcept { return lockCount_.load(std::memory_order_relaxed); }
+
+HRESULT CBrindlemossModule::AddCommonReplacements(CRegistrar& registrar) noexcept
+{
+    return registrar.AddReplacement(L"APPID", RegistryForm(APPID_Brindlemoss).text);
+}
 
 HRESULT CBrindlemossModule::AddTerminationCallback(TerminationFunction function, void* argument) noexcept
 {

@@ -7,7 +7,7 @@
 
 #include <atomic>
 
-struct IRegistrarBase;
+class CRegistrar;
 
 class CBrindlemossModule {
 public:
@@ -21,6 +21,9 @@ public:
     virtual LONG Lock() noexcept;
     virtual LONG Unlock() noexcept;
     virtual LONG GetLockCount() noexcept;
+    // Adds the variables that every registry script of the library may use:
+    // "APPID", the application identifier in registry form.
+    virtual HRESULT AddCommonReplacements(CRegistrar& registrar) noexcept;
 
     // False when the module-wide lock could not be initialised.
     bool Initialized() const noexcept { return size_ != 0; }

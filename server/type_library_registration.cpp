@@ -1,0 +1,100 @@
+#include "type_library_registration.h"
+
+#include "interface_boundary.h"
+#include "registry_script_runner.h"
+#include "resource_owners.h"
+
+#include <oleauto.h>
+#include <wrl/client.h>
+
+using brindlemoss::UniqueBstr;
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+// Where the extension starts: the last '.' after the last back-slash, or
+// the end of the path.
+std::size_t ExtensionStart(const std::wstring& path)
+{
+    const std::size_t dot = path.rfind(L'.');
+    const std::size_t slash = path.rfind(L'\\');
+    if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)) return path.size();
+    return dot;
+}
+
+// The folder of a help file: its path cut after the last back-slash, slash
+// or colon.
+std::wstring HelpDirectoryOf(const wchar_t* helpFile)
+{
+    const std::wstring file = helpFile;
+    const std::size_t cut = file.find_last_of(L"\\/:");
+    return cut == std::wstring::npos ? std::wstring() : file.substr(0, cut + 1);
+}
+
+} // namespace
+
+HRESULT LoadModuleTypeLibrary(HINSTANCE module, ITypeLib** library, BSTR* path) noexcept
+{
+    if (!library || !path) return E_POINTER;
+    *library = nullptr;
+    *path = nullptr;
+    return brindlemoss::InterfaceBoundary([&]() -> HRESULT {
+        std::wstring modulePath;
+        HRESULT hr = GetModulePath(module, modulePath);
+        if (FAILED(hr)) return hr;
+
+        std::wstring loadedFrom = modulePath;
+        hr = LoadTypeLib(loadedFrom.c_str(), library);
+        if (FAILED(hr)) {
+            loadedFrom = modulePath.substr(0, ExtensionStart(modulePath)) + L".tlb";
+            if (loadedFrom.size() >= MAX_PATH) return E_FAIL;
+            hr = LoadTypeLib(loadedFrom.c_str(), library);
+            if (FAILED(hr)) return hr;
+        }
+        *path = SysAllocString(loadedFrom.c_str());
+        if (!*path) {
+            (*library)->Release();
+            *library = nullptr;
+            return E_OUTOFMEMORY;
+        }
+        return hr;
+    });
+}
+
+HRESULT RegisterTypeLibrary(HINSTANCE module) noexcept
+{
+    return brindlemoss::InterfaceBoundary([&]() -> HRESULT {
+        ComPtr<ITypeLib> library;
+        BSTR rawPath = nullptr;
+        HRESULT hr = LoadModuleTypeLibrary(module, &library, &rawPath);
+        UniqueBstr path(rawPath);
+        if (FAILED(hr)) return hr;
+
+        BSTR rawHelpFile = nullptr;
+        library->GetDocumentation(-1, nullptr, nullptr, nullptr, &rawHelpFile);
+        UniqueBstr helpFile(rawHelpFile);
+        std::wstring helpDirectory;
+        if (helpFile) helpDirectory = HelpDirectoryOf(helpFile.get());
+        return RegisterTypeLib(library.Get(), path.get(),
+                               helpFile ? const_cast<OLECHAR*>(helpDirectory.c_str()) : nullptr);
+    });
+}
+
+HRESULT UnregisterTypeLibrary(HINSTANCE module) noexcept
+{
+    return brindlemoss::InterfaceBoundary([&]() -> HRESULT {
+        ComPtr<ITypeLib> library;
+        BSTR rawPath = nullptr;
+        HRESULT hr = LoadModuleTypeLibrary(module, &library, &rawPath);
+        UniqueBstr path(rawPath);
+        if (FAILED(hr)) return hr;
+
+        TLIBATTR* attributes = nullptr;
+        hr = library->GetLibAttr(&attributes);
+        if (FAILED(hr)) return hr;
+        hr = UnRegisterTypeLib(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum,
+                               attributes->lcid, attributes->syskind);
+        library->ReleaseTLibAttr(attributes);
+        return hr;
+    });
+}
