@@ -23,3 +23,8 @@ brindlemoss_add_wine_tests(unregistered_type_library_tests)
 add_executable(class_object_tests ${CMAKE_CURRENT_LIST_DIR}/class_object_tests.cpp)
 target_link_libraries(class_object_tests PRIVATE registered_type_library)
 brindlemoss_add_wine_tests(class_object_tests)
+
+# Self-registration of the built DLL and of copies of it.
+add_executable(registration_tests ${CMAKE_CURRENT_LIST_DIR}/registration_tests.cpp)
+target_link_libraries(registration_tests PRIVATE registered_type_library)
+brindlemoss_add_wine_tests(registration_tests)

@@ -1,0 +1,289 @@
+// DllRegisterServer and DllUnregisterServer of the built DLL (or of a copy
+// of it), against the real registry with HKEY_CLASSES_ROOT redirected to a
+// scratch key.
+#include "Brindlemoss.h"
+#include "registered_type_library.h"
+#include "registry_scratch.h"
+#include "scratch_folder.h"
+
+#include <gtest/gtest.h>
+#include <oleauto.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+using RegistrationExport = HRESULT(STDAPICALLTYPE*)();
+
+std::wstring RegistryForm(const GUID& guid)
+{
+    wchar_t text[39];
+    StringFromGUID2(guid, text, ARRAYSIZE(text));
+    return text;
+}
+
+const std::wstring kAppId = RegistryForm(APPID_Brindlemoss);
+const std::wstring kClsid = RegistryForm(CLSID_BinaryFile);
+const std::wstring kLibId = RegistryForm(LIBID_BrindlemossLib);
+const std::wstring kClassKey = L"CLSID\\" + kClsid;
+const std::wstring kTypeLibKey = L"TypeLib\\" + kLibId;
+
+// A DLL loaded for the test, with its two registration exports.
+class LoadedDll {
+public:
+    explicit LoadedDll(const std::wstring& path) : module_(LoadLibraryW(path.c_str()))
+    {
+        if (!module_) return;
+        register_ = reinterpret_cast<RegistrationExport>(GetProcAddress(module_, "DllRegisterServer"));
+        unregister_ = reinterpret_cast<RegistrationExport>(GetProcAddress(module_, "DllUnregisterServer"));
+    }
+    ~LoadedDll()
+    {
+        if (module_) FreeLibrary(module_);
+    }
+    bool Loaded() const { return module_ && register_ && unregister_; }
+    HRESULT Register() const { return register_(); }
+    HRESULT Unregister() const { return unregister_(); }
+
+private:
+    HMODULE module_;
+    RegistrationExport register_ = nullptr;
+    RegistrationExport unregister_ = nullptr;
+};
+
+// What registration writes for a DLL at `path`, below the classes root,
+// without the type library's own keys.
+RegistryTree ServerEntries(const std::wstring& path)
+{
+    return {
+        L"AppID",
+        L"AppID\\" + kAppId + L" = Brindlemoss",
+        L"AppID\\Brindlemoss.DLL",
+        L"AppID\\Brindlemoss.DLL [AppID] = " + kAppId,
+        L"Brindlemoss.BinaryFile.1 = BinaryFile Class",
+        L"Brindlemoss.BinaryFile.1\\CLSID = " + kClsid,
+        L"Brindlemoss.BinaryFile = BinaryFile Class",
+        L"Brindlemoss.BinaryFile\\CLSID = " + kClsid,
+        L"Brindlemoss.BinaryFile\\CurVer = Brindlemoss.BinaryFile.1",
+        L"CLSID",
+        kClassKey + L" = BinaryFile Class",
+        kClassKey + L" [AppID] = " + kAppId,
+        kClassKey + L"\\ProgID = Brindlemoss.BinaryFile.1",
+        kClassKey + L"\\VersionIndependentProgID = Brindlemoss.BinaryFile",
+        kClassKey + L"\\Programmable",
+        kClassKey + L"\\InprocServer32 = " + path,
+        kClassKey + L"\\InprocServer32 [ThreadingModel] = Apartment",
+        kClassKey + L"\\TypeLib = " + kLibId,
+    };
+}
+
+// Key names compare without regard to case (the platform writes "Typelib").
+bool StartsWith(const std::wstring& text, const std::wstring& prefix)
+{
+    return text.size() >= prefix.size() && _wcsnicmp(text.c_str(), prefix.c_str(), prefix.size()) == 0;
+}
+
+// The lines of the tree that belong to the type library's registration and
+// to the interfaces it describes, which the platform writes.
+RegistryTree WithoutTypeLibraryEntries(const RegistryTree& tree)
+{
+    RegistryTree rest;
+    for (const std::wstring& line : tree) {
+        if (StartsWith(line, L"TypeLib") || StartsWith(line, L"Interface")) continue;
+        rest.insert(line);
+    }
+    return rest;
+}
+
+// The path under which the type library is registered for 64-bit clients.
+std::wstring RegisteredTypeLibraryPath(const ScratchClassesRoot& root)
+{
+    const std::wstring prefix = kTypeLibKey + L"\\1.0\\0\\win64 = ";
+    for (const std::wstring& line : root.Tree()) {
+        if (StartsWith(line, prefix)) return line.substr(prefix.size());
+    }
+    return L"";
+}
+
+bool HasKeyStartingWith(const RegistryTree& tree, const std::wstring& prefix)
+{
+    return std::any_of(tree.begin(), tree.end(), [&](const std::wstring& line) { return StartsWith(line, prefix); });
+}
+
+class Registration : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dll_.Loaded()); }
+
+    ScratchClassesRoot root_;
+    LoadedDll dll_{BuiltDllPath()};
+};
+
+TEST_F(Registration, RegisteringWritesTheEntriesAndTheTypeLibrary)
+{
+    ASSERT_EQ(dll_.Register(), S_OK);
+    const RegistryTree once = root_.Tree();
+    EXPECT_EQ(WithoutTypeLibraryEntries(once), ServerEntries(BuiltDllPath()));
+    EXPECT_EQ(RegisteredTypeLibraryPath(root_), BuiltDllPath());
+    EXPECT_TRUE(HasKeyStartingWith(once, kTypeLibKey + L"\\1.0 = Brindlemoss 1.0 Type Library"));
+
+    // Twice is the same as once.
+    ASSERT_EQ(dll_.Register(), S_OK);
+    EXPECT_EQ(root_.Tree(), once);
+}
+
+TEST_F(Registration, UnregisteringRemovesEverythingButTheSharedKeys)
+{
+    ASSERT_EQ(dll_.Register(), S_OK);
+    ASSERT_EQ(dll_.Unregister(), S_OK);
+    const RegistryTree after = root_.Tree();
+    EXPECT_EQ(WithoutTypeLibraryEntries(after), (RegistryTree{L"AppID", L"CLSID"}));
+    EXPECT_FALSE(HasKeyStartingWith(after, kTypeLibKey));
+    EXPECT_EQ(RegisteredTypeLibraryPath(root_), L"");
+}
+
+TEST_F(Registration, ForeignSubkeysGoWithTheClassKeyButKeepOtherKeysAlive)
+{
+    ASSERT_EQ(dll_.Register(), S_OK);
+    root_.SetString(kClassKey + L"\\Foreign", nullptr, L"theirs");
+    root_.SetString(kClassKey, L"Extra", L"theirs");
+    root_.SetString(L"Brindlemoss.BinaryFile\\Shell", nullptr, L"theirs");
+
+    ASSERT_EQ(dll_.Register(), S_OK);
+    RegistryTree expected = ServerEntries(BuiltDllPath());
+    expected.insert(L"Brindlemoss.BinaryFile\\Shell = theirs");
+    EXPECT_EQ(WithoutTypeLibraryEntries(root_.Tree()), expected);
+
+    ASSERT_EQ(dll_.Unregister(), S_OK);
+    EXPECT_EQ(WithoutTypeLibraryEntries(root_.Tree()),
+              (RegistryTree{L"AppID", L"CLSID", L"Brindlemoss.BinaryFile = BinaryFile Class",
+                            L"Brindlemoss.BinaryFile\\Shell = theirs"}));
+}
+
+TEST_F(Registration, UnregisteringWhatIsNotThereLeavesTheRegistryAlone)
+{
+    // The result is the platform's, for removing a library never registered.
+    const HRESULT platform = UnRegisterTypeLib(LIBID_BrindlemossLib, 1, 0, 0, SYS_WIN64);
+    root_.Clear();
+    EXPECT_EQ(dll_.Unregister(), platform);
+    EXPECT_EQ(WithoutTypeLibraryEntries(root_.Tree()), RegistryTree{});
+}
+
+TEST_F(Registration, TheThreadsLocaleIsRestoredOnEveryPath)
+{
+    const LCID german = MAKELCID(MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN), SORT_DEFAULT);
+    const LCID saved = GetThreadLocale();
+    ASSERT_TRUE(SetThreadLocale(german));
+    EXPECT_EQ(dll_.Register(), S_OK);
+    EXPECT_EQ(GetThreadLocale(), german);
+    EXPECT_EQ(dll_.Unregister(), S_OK);
+    EXPECT_EQ(GetThreadLocale(), german);
+
+    // A volatile "CLSID" refuses the class key below it.
+    root_.Clear();
+    root_.CreateKey(L"CLSID", REG_OPTION_VOLATILE);
+    EXPECT_EQ(dll_.Register(), HRESULT_FROM_WIN32(ERROR_CHILD_MUST_BE_VOLATILE));
+    EXPECT_EQ(GetThreadLocale(), german);
+    SetThreadLocale(saved);
+}
+
+TEST_F(Registration, AFailurePartWayKeepsTheStepsBeforeItAndUndoesItsOwnScript)
+{
+    root_.CreateKey(L"CLSID", REG_OPTION_VOLATILE);
+    EXPECT_EQ(dll_.Register(), HRESULT_FROM_WIN32(ERROR_CHILD_MUST_BE_VOLATILE));
+    const RegistryTree after = root_.Tree();
+    // The application identifier's script ran before and stays; the class
+    // script's own entries are gone again; the type library was not reached.
+    EXPECT_EQ(after, (RegistryTree{L"AppID", L"AppID\\" + kAppId + L" = Brindlemoss", L"AppID\\Brindlemoss.DLL",
+                                   L"AppID\\Brindlemoss.DLL [AppID] = " + kAppId, L"CLSID"}));
+}
+
+// A copy of the built DLL in a folder of the test's own.
+class CopiedServer : public ::testing::Test {
+protected:
+    std::wstring Copy(const std::wstring& relativeFolder, const std::wstring& name = L"Brindlemoss.dll")
+    {
+        const std::wstring folder = folder_ / relativeFolder;
+        std::wstring made;
+        for (std::size_t at = folder_.Path().size() + 1; at <= folder.size(); ++at) {
+            if (at == folder.size() || folder[at] == L'\\') CreateDirectoryW(folder.substr(0, at).c_str(), nullptr);
+        }
+        const std::wstring path = folder + L"\\" + name;
+        EXPECT_TRUE(CopyFileW(BuiltDllPath().c_str(), path.c_str(), FALSE));
+        return path;
+    }
+
+    ScratchClassesRoot root_;
+    ScratchFolder folder_;
+};
+
+TEST_F(CopiedServer, APathWithASingleQuoteIsRegisteredUnchanged)
+{
+    const std::wstring path = Copy(L"O'Brien's tools");
+    LoadedDll dll(path);
+    ASSERT_TRUE(dll.Loaded());
+    ASSERT_EQ(dll.Register(), S_OK);
+    EXPECT_EQ(WithoutTypeLibraryEntries(root_.Tree()), ServerEntries(path));
+    EXPECT_EQ(RegisteredTypeLibraryPath(root_), path);
+    ASSERT_EQ(dll.Unregister(), S_OK);
+    EXPECT_EQ(WithoutTypeLibraryEntries(root_.Tree()), (RegistryTree{L"AppID", L"CLSID"}));
+}
+
+TEST_F(CopiedServer, APathOf260CharactersOrMoreChangesNothing)
+{
+    std::wstring relative;
+    while (folder_.Path().size() + relative.size() + 17 < 262) relative += L"deeper-folder\\";
+    relative += L"x";
+    const std::wstring path = Copy(relative);
+    ASSERT_GE(path.size(), 260u);
+    LoadedDll dll(path);
+    ASSERT_TRUE(dll.Loaded());
+    EXPECT_EQ(dll.Register(), static_cast<HRESULT>(0x8007007A));
+    EXPECT_EQ(dll.Unregister(), static_cast<HRESULT>(0x8007007A));
+    EXPECT_EQ(root_.Tree(), RegistryTree{});
+}
+
+// The type library as the built DLL carries it, as a file's bytes.
+Bytes TypeLibraryBytes()
+{
+    Bytes bytes;
+    HMODULE module = LoadLibraryExW(BuiltDllPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return bytes;
+    if (HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(1), L"TYPELIB")) {
+        const auto* data = static_cast<const std::uint8_t*>(LockResource(LoadResource(module, resource)));
+        bytes.assign(data, data + SizeofResource(module, resource));
+    }
+    FreeLibrary(module);
+    return bytes;
+}
+
+TEST_F(CopiedServer, WhenItsTypeLibraryResourceCannotBeLoadedTheTlbBesideItIsRegistered)
+{
+    const std::wstring path = Copy(L"bare", L"Bare.dll");
+    // Spoil the copy's resource (the platform here does not delete one).
+    HANDLE update = BeginUpdateResourceW(path.c_str(), FALSE);
+    ASSERT_NE(update, nullptr);
+    char notALibrary[] = "not a type library";
+    ASSERT_TRUE(UpdateResourceW(update, L"TYPELIB", MAKEINTRESOURCEW(1),
+                                MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), notALibrary, sizeof notALibrary));
+    ASSERT_TRUE(EndUpdateResourceW(update, FALSE));
+    ITypeLib* none = nullptr;
+    ASSERT_TRUE(FAILED(LoadTypeLibEx(path.c_str(), REGKIND_NONE, &none)));
+
+    const std::wstring tlb = folder_ / L"bare\\Bare.tlb";
+    WriteFileBytes(tlb, TypeLibraryBytes());
+    LoadedDll dll(path);
+    ASSERT_TRUE(dll.Loaded());
+    ASSERT_EQ(dll.Register(), S_OK);
+    EXPECT_EQ(RegisteredTypeLibraryPath(root_), tlb);
+    ASSERT_EQ(dll.Unregister(), S_OK);
+    EXPECT_EQ(RegisteredTypeLibraryPath(root_), L"");
+
+    // With neither, registration fails at the type library, after the scripts.
+    DeleteFileW(tlb.c_str());
+    EXPECT_TRUE(FAILED(dll.Register()));
+    EXPECT_EQ(WithoutTypeLibraryEntries(root_.Tree()), ServerEntries(path));
+}
+
+} // namespace
