@@ -31,6 +31,19 @@ std::wstring HelpDirectoryOf(const wchar_t* helpFile)
     return cut == std::wstring::npos ? std::wstring() : file.substr(0, cut + 1);
 }
 
+// The module's type library and the path it was loaded from.
+struct ModuleTypeLibrary {
+    HRESULT Load(HINSTANCE module) noexcept
+    {
+        BSTR loadedFrom = nullptr;
+        const HRESULT hr = LoadModuleTypeLibrary(module, &library, &loadedFrom);
+        path.reset(loadedFrom);
+        return hr;
+    }
+    ComPtr<ITypeLib> library;
+    UniqueBstr path;
+};
+
 } // namespace
 
 HRESULT LoadModuleTypeLibrary(HINSTANCE module, ITypeLib** library, BSTR* path) noexcept
@@ -64,18 +77,16 @@ HRESULT LoadModuleTypeLibrary(HINSTANCE module, ITypeLib** library, BSTR* path) 
 HRESULT RegisterTypeLibrary(HINSTANCE module) noexcept
 {
     return brindlemoss::InterfaceBoundary([&]() -> HRESULT {
-        ComPtr<ITypeLib> library;
-        BSTR rawPath = nullptr;
-        HRESULT hr = LoadModuleTypeLibrary(module, &library, &rawPath);
-        UniqueBstr path(rawPath);
+        ModuleTypeLibrary loaded;
+        const HRESULT hr = loaded.Load(module);
         if (FAILED(hr)) return hr;
 
         BSTR rawHelpFile = nullptr;
-        library->GetDocumentation(-1, nullptr, nullptr, nullptr, &rawHelpFile);
+        loaded.library->GetDocumentation(-1, nullptr, nullptr, nullptr, &rawHelpFile);
         UniqueBstr helpFile(rawHelpFile);
         std::wstring helpDirectory;
         if (helpFile) helpDirectory = HelpDirectoryOf(helpFile.get());
-        return RegisterTypeLib(library.Get(), path.get(),
+        return RegisterTypeLib(loaded.library.Get(), loaded.path.get(),
                                helpFile ? const_cast<OLECHAR*>(helpDirectory.c_str()) : nullptr);
     });
 }
@@ -83,18 +94,16 @@ HRESULT RegisterTypeLibrary(HINSTANCE module) noexcept
 HRESULT UnregisterTypeLibrary(HINSTANCE module) noexcept
 {
     return brindlemoss::InterfaceBoundary([&]() -> HRESULT {
-        ComPtr<ITypeLib> library;
-        BSTR rawPath = nullptr;
-        HRESULT hr = LoadModuleTypeLibrary(module, &library, &rawPath);
-        UniqueBstr path(rawPath);
+        ModuleTypeLibrary loaded;
+        HRESULT hr = loaded.Load(module);
         if (FAILED(hr)) return hr;
 
         TLIBATTR* attributes = nullptr;
-        hr = library->GetLibAttr(&attributes);
+        hr = loaded.library->GetLibAttr(&attributes);
         if (FAILED(hr)) return hr;
         hr = UnRegisterTypeLib(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum,
                                attributes->lcid, attributes->syskind);
-        library->ReleaseTLibAttr(attributes);
+        loaded.library->ReleaseTLibAttr(attributes);
         return hr;
     });
 }

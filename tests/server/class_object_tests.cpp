@@ -1,6 +1,7 @@
 // The built DLL loaded as COM loads it, its exports called directly: the
 // class object, the module's lock count and unloading.
 #include "Brindlemoss.h"
+#include "export_of.h"
 #include "registered_type_library.h"
 #include "scratch_folder.h"
 
@@ -25,8 +26,8 @@ public:
     LoadedServer() : module_(LoadLibraryW(BuiltDllPath().c_str()))
     {
         if (!module_) return;
-        getClassObject_ = reinterpret_cast<GetClassObjectExport>(GetProcAddress(module_, "DllGetClassObject"));
-        canUnloadNow_ = reinterpret_cast<CanUnloadNowExport>(GetProcAddress(module_, "DllCanUnloadNow"));
+        getClassObject_ = ExportOf<GetClassObjectExport>(module_, "DllGetClassObject");
+        canUnloadNow_ = ExportOf<CanUnloadNowExport>(module_, "DllCanUnloadNow");
     }
     ~LoadedServer()
     {

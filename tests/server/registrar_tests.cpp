@@ -1,6 +1,7 @@
 // The registrar against the real registry, with HKEY_CLASSES_ROOT redirected
 // to a scratch key, and the library's two registry scripts.
 #include "registrar.h"
+#include "expected_registry.h"
 #include "registry_scratch.h"
 #include "scratch_folder.h"
 
@@ -34,13 +35,6 @@ HRESULT RunScript(const std::wstring& script, bool registering, const Variables&
     return registrar.Run(script.c_str(), registering);
 }
 
-std::wstring RegistryForm(const GUID& guid)
-{
-    wchar_t text[39];
-    StringFromGUID2(guid, text, ARRAYSIZE(text));
-    return text;
-}
-
 std::string Narrow(const std::wstring& ascii)
 {
     return std::string(ascii.begin(), ascii.end());
@@ -58,9 +52,9 @@ std::wstring ScriptText(const char* unixPath)
     return std::wstring(bytes.begin(), bytes.end());
 }
 
-const std::wstring kAppId = RegistryForm(APPID_Brindlemoss);
-const std::wstring kClsid = RegistryForm(CLSID_BinaryFile);
-const std::wstring kLibId = RegistryForm(LIBID_BrindlemossLib);
+const std::wstring kAppId = RegistryFormOf(APPID_Brindlemoss);
+const std::wstring kClsid = RegistryFormOf(CLSID_BinaryFile);
+const std::wstring kLibId = RegistryFormOf(LIBID_BrindlemossLib);
 const std::wstring kClassKey = L"CLSID\\" + kClsid;
 
 // The module's path as the registrar is given it, every quote doubled, and
@@ -82,41 +76,9 @@ const std::wstring& ClassScript()
     return script;
 }
 
-RegistryTree AppIdTree()
-{
-    return {
-        L"AppID",
-        L"AppID\\" + kAppId + L" = Brindlemoss",
-        L"AppID\\Brindlemoss.DLL",
-        L"AppID\\Brindlemoss.DLL [AppID] = " + kAppId,
-    };
-}
+RegistryTree AppIdTree() { return AppIdEntries(); }
 
-RegistryTree ClassTree()
-{
-    return {
-        L"Brindlemoss.BinaryFile.1 = BinaryFile Class",
-        L"Brindlemoss.BinaryFile.1\\CLSID = " + kClsid,
-        L"Brindlemoss.BinaryFile = BinaryFile Class",
-        L"Brindlemoss.BinaryFile\\CLSID = " + kClsid,
-        L"Brindlemoss.BinaryFile\\CurVer = Brindlemoss.BinaryFile.1",
-        L"CLSID",
-        kClassKey + L" = BinaryFile Class",
-        kClassKey + L" [AppID] = " + kAppId,
-        kClassKey + L"\\ProgID = Brindlemoss.BinaryFile.1",
-        kClassKey + L"\\VersionIndependentProgID = Brindlemoss.BinaryFile",
-        kClassKey + L"\\Programmable",
-        kClassKey + L"\\InprocServer32 = " + kModulePath,
-        kClassKey + L"\\InprocServer32 [ThreadingModel] = Apartment",
-        kClassKey + L"\\TypeLib = " + kLibId,
-    };
-}
-
-RegistryTree Merged(RegistryTree tree, const RegistryTree& more)
-{
-    tree.insert(more.begin(), more.end());
-    return tree;
-}
+RegistryTree ClassTree() { return ClassEntries(kModulePath); }
 
 class RegistrarTest : public ::testing::Test {
 protected:

@@ -2,7 +2,9 @@
 // of it), against the real registry with HKEY_CLASSES_ROOT redirected to a
 // scratch key.
 #include "Brindlemoss.h"
+#include "export_of.h"
 #include "registered_type_library.h"
+#include "expected_registry.h"
 #include "registry_scratch.h"
 #include "scratch_folder.h"
 
@@ -17,18 +19,8 @@ namespace {
 
 using RegistrationExport = HRESULT(STDAPICALLTYPE*)();
 
-std::wstring RegistryForm(const GUID& guid)
-{
-    wchar_t text[39];
-    StringFromGUID2(guid, text, ARRAYSIZE(text));
-    return text;
-}
-
-const std::wstring kAppId = RegistryForm(APPID_Brindlemoss);
-const std::wstring kClsid = RegistryForm(CLSID_BinaryFile);
-const std::wstring kLibId = RegistryForm(LIBID_BrindlemossLib);
-const std::wstring kClassKey = L"CLSID\\" + kClsid;
-const std::wstring kTypeLibKey = L"TypeLib\\" + kLibId;
+const std::wstring kClassKey = L"CLSID\\" + RegistryFormOf(CLSID_BinaryFile);
+const std::wstring kTypeLibKey = L"TypeLib\\" + RegistryFormOf(LIBID_BrindlemossLib);
 
 // A DLL loaded for the test, with its two registration exports.
 class LoadedDll {
@@ -36,8 +28,8 @@ public:
     explicit LoadedDll(const std::wstring& path) : module_(LoadLibraryW(path.c_str()))
     {
         if (!module_) return;
-        register_ = reinterpret_cast<RegistrationExport>(GetProcAddress(module_, "DllRegisterServer"));
-        unregister_ = reinterpret_cast<RegistrationExport>(GetProcAddress(module_, "DllUnregisterServer"));
+        register_ = ExportOf<RegistrationExport>(module_, "DllRegisterServer");
+        unregister_ = ExportOf<RegistrationExport>(module_, "DllUnregisterServer");
     }
     ~LoadedDll()
     {
@@ -55,29 +47,7 @@ private:
 
 // What registration writes for a DLL at `path`, below the classes root,
 // without the type library's own keys.
-RegistryTree ServerEntries(const std::wstring& path)
-{
-    return {
-        L"AppID",
-        L"AppID\\" + kAppId + L" = Brindlemoss",
-        L"AppID\\Brindlemoss.DLL",
-        L"AppID\\Brindlemoss.DLL [AppID] = " + kAppId,
-        L"Brindlemoss.BinaryFile.1 = BinaryFile Class",
-        L"Brindlemoss.BinaryFile.1\\CLSID = " + kClsid,
-        L"Brindlemoss.BinaryFile = BinaryFile Class",
-        L"Brindlemoss.BinaryFile\\CLSID = " + kClsid,
-        L"Brindlemoss.BinaryFile\\CurVer = Brindlemoss.BinaryFile.1",
-        L"CLSID",
-        kClassKey + L" = BinaryFile Class",
-        kClassKey + L" [AppID] = " + kAppId,
-        kClassKey + L"\\ProgID = Brindlemoss.BinaryFile.1",
-        kClassKey + L"\\VersionIndependentProgID = Brindlemoss.BinaryFile",
-        kClassKey + L"\\Programmable",
-        kClassKey + L"\\InprocServer32 = " + path,
-        kClassKey + L"\\InprocServer32 [ThreadingModel] = Apartment",
-        kClassKey + L"\\TypeLib = " + kLibId,
-    };
-}
+RegistryTree ServerEntries(const std::wstring& path) { return Merged(AppIdEntries(), ClassEntries(path)); }
 
 // Key names compare without regard to case (the platform writes "Typelib").
 bool StartsWith(const std::wstring& text, const std::wstring& prefix)
@@ -195,8 +165,7 @@ TEST_F(Registration, AFailurePartWayKeepsTheStepsBeforeItAndUndoesItsOwnScript)
     const RegistryTree after = root_.Tree();
     // The application identifier's script ran before and stays; the class
     // script's own entries are gone again; the type library was not reached.
-    EXPECT_EQ(after, (RegistryTree{L"AppID", L"AppID\\" + kAppId + L" = Brindlemoss", L"AppID\\Brindlemoss.DLL",
-                                   L"AppID\\Brindlemoss.DLL [AppID] = " + kAppId, L"CLSID"}));
+    EXPECT_EQ(after, Merged(AppIdEntries(), {L"CLSID"}));
 }
 
 // A copy of the built DLL in a folder of the test's own.
