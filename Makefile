@@ -1,4 +1,5 @@
-# make demo: installs what is missing, builds, runs the demo under Wine.
+# make demo: installs what is missing, builds, registers the DLL under Wine
+#            and runs examples/demo.vbs through the script host.
 # make test: installs what is missing, builds, runs every test.
 BUILD_DIR ?= build
 TOOLCHAIN := cmake/mingw-w64-x86_64.cmake
@@ -18,8 +19,14 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR)
 
+# Registers the DLL in the build's own Wine prefix and runs the demo script
+# through the script host.
 demo: build
-	@status=0; $(BUILD_DIR)/wine-run $(BUILD_DIR)/bin/demo.exe || status=$$?; \
+	@status=0; \
+	dll=$$(printf 'Z:%s' "$(abspath $(BUILD_DIR))/bin/Brindlemoss.dll" | tr / '\\'); \
+	script=$$(printf 'Z:%s' "$(CURDIR)/examples/demo.vbs" | tr / '\\'); \
+	$(BUILD_DIR)/wine-run regsvr32 /s "$$dll" && \
+	$(BUILD_DIR)/wine-run cscript //nologo "$$script" || status=$$?; \
 	$(BUILD_DIR)/wine-stop; exit $$status
 
 test: build

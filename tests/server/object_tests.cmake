@@ -12,17 +12,17 @@ add_dependencies(registered_type_library Brindlemoss)
 
 add_executable(late_binding_tests ${CMAKE_CURRENT_LIST_DIR}/late_binding_tests.cpp)
 target_link_libraries(late_binding_tests PRIVATE registered_type_library)
-brindlemoss_add_wine_tests(late_binding_tests)
+brindlemoss_add_wine_tests(late_binding_tests RESOURCE_LOCK prefix_classes_root)
 
 # Its own program: the type information is loaded once per process.
 add_executable(unregistered_type_library_tests ${CMAKE_CURRENT_LIST_DIR}/unregistered_type_library_tests.cpp)
 target_link_libraries(unregistered_type_library_tests PRIVATE registered_type_library)
-brindlemoss_add_wine_tests(unregistered_type_library_tests)
+brindlemoss_add_wine_tests(unregistered_type_library_tests RESOURCE_LOCK prefix_classes_root)
 
 # The built DLL loaded with LoadLibraryW, its exports called directly.
 add_executable(class_object_tests ${CMAKE_CURRENT_LIST_DIR}/class_object_tests.cpp)
 target_link_libraries(class_object_tests PRIVATE registered_type_library)
-brindlemoss_add_wine_tests(class_object_tests)
+brindlemoss_add_wine_tests(class_object_tests RESOURCE_LOCK prefix_classes_root)
 
 # Self-registration of the built DLL and of copies of it.
 add_executable(registration_tests ${CMAKE_CURRENT_LIST_DIR}/registration_tests.cpp)
