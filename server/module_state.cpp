@@ -9,7 +9,30 @@
 
 #include <iterator>
 
+#if defined(__GLIBCXX__)
+namespace __gnu_cxx {
+void __freeres() noexcept;
+}
+#endif
+
 namespace {
+
+// The C++ runtime linked into the library allocates an arena at load for
+// exceptions thrown when memory runs out, and never frees it: every load and
+// unload of the library (a host's CoFreeUnusedLibraries, say) would leave
+// some 75 KiB of committed memory behind. Constructed before the library's
+// other static objects, this is destroyed after them, when nothing can throw
+// any more.
+struct RuntimeArenaRelease {
+    RuntimeArenaRelease() noexcept {}
+    ~RuntimeArenaRelease()
+    {
+#if defined(__GLIBCXX__)
+        __gnu_cxx::__freeres();
+#endif
+    }
+};
+RuntimeArenaRelease g_runtimeArenaRelease;
 
 bool g_startupFailed = false;
 CBrindlemossModule* g_module = nullptr;

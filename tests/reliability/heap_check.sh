@@ -1,0 +1,45 @@
+#!/bin/sh
+# Runs each test program given, whole and once, with Wine's heap validation
+# on, and fails when a program fails or Wine reports anything about a heap
+# (a block freed twice, a pointer that is no block, a corrupted heap).
+# Usage: heap_check.sh WINE_RUN PROGRAM...
+# wine-run passes a program's standard error on after the program ends, so
+# Wine's reports arrive whole.
+wine_run=$1
+shift
+status=0
+total=0
+for program in "$@"; do
+    name=$(basename "$program")
+    out=$(mktemp)
+    err=$(mktemp)
+    started=$(date +%s)
+    WINEDEBUG=warn+heap "$wine_run" "$program" >"$out" 2>"$err" </dev/null
+    code=$?
+    # The programs' own tests run one process each elsewhere; here a failed
+    # test without a heap report is run again once, so that a test that
+    # depends on timing cannot stand for a heap fault. Its output is kept.
+    if [ "$code" -ne 0 ] && ! grep -q -E '(err|warn|fixme|trace):heap' "$err"; then
+        echo "heap check: $name: exit $code without a heap report; its failures, then one more run:"
+        grep -A 12 -E '(Failure|error: .*)$' "$out" | head -n 40
+        WINEDEBUG=warn+heap "$wine_run" "$program" >"$out" 2>"$err" </dev/null
+        code=$?
+    fi
+    seconds=$(($(date +%s) - started))
+    reports=$(grep -c -E '(err|warn|fixme|trace):heap' "$err")
+    passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$out" | tail -n 1)
+    echo "heap check: $name: exit $code, ${passed:-0} tests passed, heap reports: $reports, ${seconds}s"
+    total=$((total + ${passed:-0}))
+    if [ "$reports" -ne 0 ]; then
+        grep -E '(err|warn|fixme|trace):heap' "$err" | head -n 20
+        status=1
+    fi
+    if [ "$code" -ne 0 ]; then
+        grep -A 12 -E '(Failure|error: .*)$' "$out" | head -n 80
+        tail -n 15 "$out"
+        status=1
+    fi
+    rm -f "$out" "$err"
+done
+echo "heap check: $# programs, $total tests, result $status"
+exit $status

@@ -1,0 +1,167 @@
+#include "server_under_test.h"
+
+#include "export_of.h"
+#include "registered_type_library.h"
+
+#include <gtest/gtest.h>
+#include <psapi.h>
+
+using Microsoft::WRL::ComPtr;
+
+LoadedServer::LoadedServer() : module_(LoadLibraryW(BuiltDllPath().c_str()))
+{
+    if (!module_) return;
+    getClassObject_ = ExportOf<GetClassObjectExport>(module_, "DllGetClassObject");
+    canUnloadNow_ = ExportOf<PlainExport>(module_, "DllCanUnloadNow");
+    register_ = ExportOf<PlainExport>(module_, "DllRegisterServer");
+    unregister_ = ExportOf<PlainExport>(module_, "DllUnregisterServer");
+}
+
+LoadedServer::~LoadedServer() { Unload(); }
+
+void LoadedServer::Unload()
+{
+    if (module_) FreeLibrary(module_);
+    module_ = nullptr;
+}
+
+bool LoadedServer::Loaded() const
+{
+    return module_ && getClassObject_ && canUnloadNow_ && register_ && unregister_;
+}
+
+HRESULT LoadedServer::GetClassObject(REFCLSID clsid, REFIID iid, void** result) const
+{
+    return getClassObject_(clsid, iid, result);
+}
+
+HRESULT LoadedServer::CanUnloadNow() const { return canUnloadNow_(); }
+HRESULT LoadedServer::Register() const { return register_(); }
+HRESULT LoadedServer::Unregister() const { return unregister_(); }
+
+ComPtr<IClassFactory> LoadedServer::Factory() const
+{
+    ComPtr<IClassFactory> factory;
+    EXPECT_EQ(GetClassObject(CLSID_BinaryFile, IID_IClassFactory, reinterpret_cast<void**>(factory.GetAddressOf())),
+              S_OK);
+    return factory;
+}
+
+void LoadedServer::CreateInstance(REFIID iid, void** result) const
+{
+    *result = nullptr;
+    ComPtr<IClassFactory> factory = Factory();
+    if (factory) {
+        EXPECT_EQ(factory->CreateInstance(nullptr, iid, result), S_OK);
+    }
+}
+
+HRESULT LateBoundCaller::Call(const wchar_t* method, std::vector<VARIANT> arguments, VARIANT* result)
+{
+    auto found = ids_.find(method);
+    if (found == ids_.end()) {
+        DISPID id = DISPID_UNKNOWN;
+        LPOLESTR names[] = {const_cast<LPOLESTR>(method)};
+        const HRESULT hr = dispatch_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+        if (FAILED(hr)) return hr;
+        found = ids_.emplace(method, id).first;
+    }
+    std::vector<VARIANT> reversed(arguments.rbegin(), arguments.rend());
+    DISPPARAMS parameters{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+    EXCEPINFO exception{};
+    UINT argumentError = 0;
+    const HRESULT hr = dispatch_->Invoke(found->second, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters,
+                                         result, &exception, &argumentError);
+    lastException_ = exception.scode ? exception.scode : exception.wCode;
+    SysFreeString(exception.bstrSource);
+    SysFreeString(exception.bstrDescription);
+    SysFreeString(exception.bstrHelpFile);
+    return hr;
+}
+
+VARIANT BstrArgument(BSTR text)
+{
+    VARIANT v;
+    v.vt = VT_BSTR;
+    v.bstrVal = text;
+    return v;
+}
+
+VARIANT IntegerArgument(LONG value)
+{
+    VARIANT v;
+    v.vt = VT_I4;
+    v.lVal = value;
+    return v;
+}
+
+VARIANT ReferenceTo(VARIANT* referenced)
+{
+    VARIANT v;
+    v.vt = VT_BYREF | VT_VARIANT;
+    v.pvarVal = referenced;
+    return v;
+}
+
+SIZE_T PrivateBytes()
+{
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                              sizeof counters)) {
+        ADD_FAILURE() << "GetProcessMemoryInfo: " << GetLastError();
+        return 0;
+    }
+    if (counters.cb >= sizeof counters && counters.PrivateUsage > 0) return counters.PrivateUsage;
+    // Wine 8 fills the basic counters only (cb says so), and its commit
+    // figure is the resident part alone, blind to memory that is committed
+    // but never touched. The committed private regions are what Windows
+    // counts as private usage.
+    SIZE_T committed = 0;
+    MEMORY_BASIC_INFORMATION region;
+    for (const char* at = nullptr; VirtualQuery(at, &region, sizeof region) == sizeof region;
+         at = static_cast<const char*>(region.BaseAddress) + region.RegionSize) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) committed += region.RegionSize;
+    }
+    return committed;
+}
+
+namespace {
+
+// The entries of NtQuerySystemInformation(SystemHandleInformation).
+struct SystemHandleEntry {
+    ULONG ownerProcessId;
+    BYTE objectType;
+    BYTE flags;
+    USHORT handle;
+    void* object;
+    ACCESS_MASK access;
+};
+struct SystemHandles {
+    ULONG count;
+    SystemHandleEntry entries[1];
+};
+constexpr int kSystemHandleInformation = 16;
+
+} // namespace
+
+DWORD HandleCount()
+{
+    DWORD count = 0;
+    if (GetProcessHandleCount(GetCurrentProcess(), &count) && count > 0) return count;
+    // Wine 8 answers 0 there; its list of every process's handles is complete.
+    using QueryExport = LONG(WINAPI*)(int, void*, ULONG, ULONG*);
+    const auto query = ExportOf<QueryExport>(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation");
+    std::vector<std::uint8_t> buffer(1 << 20);
+    for (int attempt = 0; query && attempt < 4; ++attempt, buffer.resize(buffer.size() * 4)) {
+        ULONG needed = 0;
+        if (query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed) != 0) continue;
+        const auto* handles = reinterpret_cast<const SystemHandles*>(buffer.data());
+        for (ULONG i = 0; i < handles->count; ++i) {
+            if (handles->entries[i].ownerProcessId == GetCurrentProcessId()) ++count;
+        }
+        return count;
+    }
+    ADD_FAILURE() << "the process's handles cannot be counted";
+    return 0;
+}
