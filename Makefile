@@ -4,7 +4,7 @@
 BUILD_DIR ?= build
 TOOLCHAIN := cmake/mingw-w64-x86_64.cmake
 
-.PHONY: all deps configure build demo test clean
+.PHONY: all deps configure build demo test bench clean
 
 all: build
 
@@ -32,6 +32,16 @@ demo: build
 test: build
 	@status=0; cd $(BUILD_DIR) && ctest --output-on-failure || status=$$?; \
 	./wine-stop; exit $$status
+
+# Registers the DLL in the build's own Wine prefix and times its methods
+# against their floors; the table is printed and the same figures are
+# written to $(BUILD_DIR)/bench/results.json.
+bench: build
+	@status=0; \
+	dll=$$(printf 'Z:%s' "$(abspath $(BUILD_DIR))/bin/Brindlemoss.dll" | tr / '\\'); \
+	$(BUILD_DIR)/wine-run regsvr32 /s "$$dll" && \
+	$(BUILD_DIR)/wine-run $(BUILD_DIR)/bench/bench.exe || status=$$?; \
+	$(BUILD_DIR)/wine-stop; exit $$status
 
 clean:
 	@[ ! -x $(BUILD_DIR)/wine-stop ] || $(BUILD_DIR)/wine-stop

@@ -1,5 +1,6 @@
 #include "file_stream.h"
 
+#include <io.h>
 #include <share.h>
 
 #include <limits>
@@ -15,9 +16,15 @@ UniqueFile OpenStream(const wchar_t* filename, const wchar_t* mode) noexcept
 
 std::int32_t StreamSize(FILE* stream) noexcept
 {
-    _fseeki64(stream, 0, SEEK_END);
-    const std::int64_t end = _ftelli64(stream);
-    _fseeki64(stream, 0, SEEK_SET);
+    // The descriptor's seeks, not the stream's: an unbuffered stream that
+    // has moved no bytes yet keeps no position of its own in step with the
+    // file, and the seek to the end returns the end's offset itself. The
+    // stream's seek, tell and seek cost two more calls into the system.
+    const int descriptor = _fileno(stream);
+    std::int64_t end = _lseeki64(descriptor, 0, SEEK_END);
+    // A file whose end cannot be sought ends where it stands.
+    if (end < 0) end = _lseeki64(descriptor, 0, SEEK_CUR);
+    _lseeki64(descriptor, 0, SEEK_SET);
     if (end < 0 || end > std::numeric_limits<std::int32_t>::max()) return -1;
     return static_cast<std::int32_t>(end);
 }
