@@ -2,6 +2,7 @@
 #include "binary_file_instance.h"
 #include "error_objects.h"
 #include "failure_reporting.h"
+#include "encodings.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -12,23 +13,6 @@ using brindlemoss::UniqueBstr;
 using Microsoft::WRL::ComPtr;
 
 namespace {
-
-const UTIL_ENCODE_TYPE kAllEncodings[] = {
-    UTIL_ENCODE_TYPE_DEFAULT_LOCALE, UTIL_ENCODE_TYPE_UTF8,    UTIL_ENCODE_TYPE_UTF16LE,
-    UTIL_ENCODE_TYPE_UTF16BE,        UTIL_ENCODE_TYPE_UTF32LE, UTIL_ENCODE_TYPE_UTF32BE,
-};
-
-Bytes MarkOf(UTIL_ENCODE_TYPE type)
-{
-    switch (type) {
-    case UTIL_ENCODE_TYPE_UTF8: return {0xEF, 0xBB, 0xBF};
-    case UTIL_ENCODE_TYPE_UTF16LE: return {0xFF, 0xFE};
-    case UTIL_ENCODE_TYPE_UTF16BE: return {0xFE, 0xFF};
-    case UTIL_ENCODE_TYPE_UTF32LE: return {0xFF, 0xFE, 0x00, 0x00};
-    case UTIL_ENCODE_TYPE_UTF32BE: return {0x00, 0x00, 0xFE, 0xFF};
-    default: return {};
-    }
-}
 
 class WriteStringTest : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 // publishes nothing that is not due, and leaves the test folder as it was.
 #include "error_objects.h"
 #include "failure_reporting.h"
+#include "encodings.h"
 #include "scratch_folder.h"
 #include "server_under_test.h"
 
@@ -273,23 +274,6 @@ TEST_F(BadInput, SafeArraysOfTheWrongFormAreRefusedAndWrappingBoundsAreNot)
     SafeArrayDestroy(threeDimensions);
 }
 
-const UTIL_ENCODE_TYPE kEncodings[] = {
-    UTIL_ENCODE_TYPE_DEFAULT_LOCALE, UTIL_ENCODE_TYPE_UTF8,    UTIL_ENCODE_TYPE_UTF16LE,
-    UTIL_ENCODE_TYPE_UTF16BE,        UTIL_ENCODE_TYPE_UTF32LE, UTIL_ENCODE_TYPE_UTF32BE,
-};
-
-Bytes MarkOf(UTIL_ENCODE_TYPE type)
-{
-    switch (type) {
-    case UTIL_ENCODE_TYPE_UTF8: return {0xEF, 0xBB, 0xBF};
-    case UTIL_ENCODE_TYPE_UTF16LE: return {0xFF, 0xFE};
-    case UTIL_ENCODE_TYPE_UTF16BE: return {0xFE, 0xFF};
-    case UTIL_ENCODE_TYPE_UTF32LE: return {0xFF, 0xFE, 0x00, 0x00};
-    case UTIL_ENCODE_TYPE_UTF32BE: return {0x00, 0x00, 0xFE, 0xFF};
-    default: return {};
-    }
-}
-
 Bytes Concat(Bytes head, const Bytes& tail)
 {
     head.insert(head.end(), tail.begin(), tail.end());
@@ -345,7 +329,7 @@ TEST_F(BadInput, TextsOfAnOddByteLengthAreRefusedBeforeAnythingIsTouched)
 
     // One byte has no whole code unit: an empty text, the mark only.
     UniqueBstr oneByte = MakeBstrBytes("z", 1);
-    for (const UTIL_ENCODE_TYPE type : kEncodings) {
+    for (const UTIL_ENCODE_TYPE type : kAllEncodings) {
         SCOPED_TRACE(type);
         EXPECT_EQ(file_->WriteString(keep.get(), oneByte.get(), type), S_OK);
         EXPECT_EQ(ReadFileBytes(folder_ / L"keep.bin"), MarkOf(type));
@@ -374,7 +358,7 @@ TEST_F(BadInput, ZeroUnitsAreText)
             utf32be.insert(utf32be.end(), {0, 0, 0, static_cast<std::uint8_t>(unit)});
         }
         const Bytes expected[] = {ansi, utf8, Utf16(text, false), Utf16(text, true), utf32le, utf32be};
-        for (const UTIL_ENCODE_TYPE type : kEncodings) {
+        for (const UTIL_ENCODE_TYPE type : kAllEncodings) {
             SCOPED_TRACE(type);
             ASSERT_EQ(file_->WriteString(name.get(), value.get(), type), S_OK);
             EXPECT_EQ(Hex(ReadFileBytes(folder_ / L"z.txt")), Hex(Concat(MarkOf(type), expected[type])));
@@ -414,7 +398,7 @@ TEST_F(BadInput, EveryKindOfLoneSurrogate)
         SCOPED_TRACE(c.what);
         UniqueBstr text = MakeBstr(c.text);
         const std::optional<Bytes> expected[] = {c.ansi, c.utf8, Utf16(c.text, false), Utf16(c.text, true), {}, {}};
-        for (const UTIL_ENCODE_TYPE type : kEncodings) {
+        for (const UTIL_ENCODE_TYPE type : kAllEncodings) {
             SCOPED_TRACE(type);
             WriteFileBytes(folder_ / L"s.txt", Bytes(9, 0x77));
             PublishSentinel();

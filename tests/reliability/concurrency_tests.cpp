@@ -284,13 +284,6 @@ TEST(Concurrency, ApartmentsWorkOnTheirOwnObjectsWhileOthersChurnTheServer)
     EXPECT_EQ(server.CanUnloadNow(), S_OK);
 }
 
-// The references held on the process's type information of IBinaryFile.
-ULONG References(ITypeInfo* info)
-{
-    info->AddRef();
-    return info->Release();
-}
-
 // The type information is loaded on first use; many apartments making that
 // first use at once must all be served, from one kept copy, which unloading
 // gives back.
@@ -301,7 +294,7 @@ TEST(Concurrency, FirstLateBoundCallsFromManyApartmentsAtOnce)
     ASSERT_EQ(LoadRegTypeLib(LIBID_BrindlemossLib, 1, 0, 0, &library), S_OK);
     ComPtr<ITypeInfo> shared;
     ASSERT_EQ(library->GetTypeInfoOfGuid(IID_IBinaryFile, &shared), S_OK);
-    const ULONG references = References(shared.Get());
+    const ULONG references = TypeInfoReferences(shared.Get());
     ScratchFolder folder;
     constexpr int kLoads = 20;
     int failures = 0;
@@ -338,8 +331,8 @@ TEST(Concurrency, FirstLateBoundCallsFromManyApartmentsAtOnce)
         EXPECT_EQ(server.CanUnloadNow(), S_OK);
         server.Unload();
         // One copy was kept, and released at unloading.
-        if (References(shared.Get()) != references) ++failures;
-        EXPECT_EQ(References(shared.Get()), references);
+        if (TypeInfoReferences(shared.Get()) != references) ++failures;
+        EXPECT_EQ(TypeInfoReferences(shared.Get()), references);
     }
     std::printf("concurrency: %d loads with %d first late-bound calls at once each, failures %d\n", kLoads, kWorkers,
                 failures);

@@ -8,54 +8,6 @@
 
 using Microsoft::WRL::ComPtr;
 
-LoadedServer::LoadedServer() : module_(LoadLibraryW(BuiltDllPath().c_str()))
-{
-    if (!module_) return;
-    getClassObject_ = ExportOf<GetClassObjectExport>(module_, "DllGetClassObject");
-    canUnloadNow_ = ExportOf<PlainExport>(module_, "DllCanUnloadNow");
-    register_ = ExportOf<PlainExport>(module_, "DllRegisterServer");
-    unregister_ = ExportOf<PlainExport>(module_, "DllUnregisterServer");
-}
-
-LoadedServer::~LoadedServer() { Unload(); }
-
-void LoadedServer::Unload()
-{
-    if (module_) FreeLibrary(module_);
-    module_ = nullptr;
-}
-
-bool LoadedServer::Loaded() const
-{
-    return module_ && getClassObject_ && canUnloadNow_ && register_ && unregister_;
-}
-
-HRESULT LoadedServer::GetClassObject(REFCLSID clsid, REFIID iid, void** result) const
-{
-    return getClassObject_(clsid, iid, result);
-}
-
-HRESULT LoadedServer::CanUnloadNow() const { return canUnloadNow_(); }
-HRESULT LoadedServer::Register() const { return register_(); }
-HRESULT LoadedServer::Unregister() const { return unregister_(); }
-
-ComPtr<IClassFactory> LoadedServer::Factory() const
-{
-    ComPtr<IClassFactory> factory;
-    EXPECT_EQ(GetClassObject(CLSID_BinaryFile, IID_IClassFactory, reinterpret_cast<void**>(factory.GetAddressOf())),
-              S_OK);
-    return factory;
-}
-
-void LoadedServer::CreateInstance(REFIID iid, void** result) const
-{
-    *result = nullptr;
-    ComPtr<IClassFactory> factory = Factory();
-    if (factory) {
-        EXPECT_EQ(factory->CreateInstance(nullptr, iid, result), S_OK);
-    }
-}
-
 HRESULT LateBoundCaller::Call(const wchar_t* method, std::vector<VARIANT> arguments, VARIANT* result)
 {
     auto found = ids_.find(method);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Brindlemoss.h"
+#include "loaded_server.h"
 
 #include <windows.h>
 #include <oaidl.h>
@@ -13,46 +14,6 @@
 #include <string>
 #include <vector>
 
-class LoadedServer {
-public:
-    LoadedServer();
-    ~LoadedServer();
-    LoadedServer(const LoadedServer&) = delete;
-    LoadedServer& operator=(const LoadedServer&) = delete;
-
-    bool Loaded() const;
-    HMODULE Module() const { return module_; }
-    // Frees the library now; the destructor then does nothing.
-    void Unload();
-
-    HRESULT GetClassObject(REFCLSID clsid, REFIID iid, void** result) const;
-    HRESULT CanUnloadNow() const;
-    HRESULT Register() const;
-    HRESULT Unregister() const;
-
-    // The class object, or null (with a test failure) when it cannot be had.
-    Microsoft::WRL::ComPtr<IClassFactory> Factory() const;
-    // A new standalone object through the class object, asked for `Interface`.
-    template <class Interface>
-    Microsoft::WRL::ComPtr<Interface> New() const
-    {
-        Microsoft::WRL::ComPtr<Interface> object;
-        CreateInstance(__uuidof(Interface), reinterpret_cast<void**>(object.GetAddressOf()));
-        return object;
-    }
-
-private:
-    void CreateInstance(REFIID iid, void** result) const;
-
-    using GetClassObjectExport = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
-    using PlainExport = HRESULT(STDAPICALLTYPE*)();
-
-    HMODULE module_ = nullptr;
-    GetClassObjectExport getClassObject_ = nullptr;
-    PlainExport canUnloadNow_ = nullptr;
-    PlainExport register_ = nullptr;
-    PlainExport unregister_ = nullptr;
-};
 
 // Late-bound calls by name, as a script host makes them: GetIDsOfNames,
 // then Invoke with the arguments in their natural order.

@@ -1,8 +1,7 @@
 // The built DLL loaded as COM loads it, its exports called directly: the
 // class object, the module's lock count and unloading.
 #include "Brindlemoss.h"
-#include "export_of.h"
-#include "registered_type_library.h"
+#include "loaded_server.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -15,41 +14,6 @@
 using Microsoft::WRL::ComPtr;
 
 namespace {
-
-using GetClassObjectExport = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
-using CanUnloadNowExport = HRESULT(STDAPICALLTYPE*)();
-
-// The DLL, loaded for the test and freed after it: each test sees a fresh
-// module.
-class LoadedServer {
-public:
-    LoadedServer() : module_(LoadLibraryW(BuiltDllPath().c_str()))
-    {
-        if (!module_) return;
-        getClassObject_ = ExportOf<GetClassObjectExport>(module_, "DllGetClassObject");
-        canUnloadNow_ = ExportOf<CanUnloadNowExport>(module_, "DllCanUnloadNow");
-    }
-    ~LoadedServer()
-    {
-        if (module_) FreeLibrary(module_);
-    }
-    bool Loaded() const { return module_ && getClassObject_ && canUnloadNow_; }
-
-    HRESULT GetClassObject(REFCLSID clsid, REFIID iid, void** result) const { return getClassObject_(clsid, iid, result); }
-    HRESULT CanUnloadNow() const { return canUnloadNow_(); }
-    ComPtr<IClassFactory> Factory() const
-    {
-        ComPtr<IClassFactory> factory;
-        EXPECT_EQ(GetClassObject(CLSID_BinaryFile, IID_IClassFactory, reinterpret_cast<void**>(factory.GetAddressOf())),
-                  S_OK);
-        return factory;
-    }
-
-private:
-    HMODULE module_;
-    GetClassObjectExport getClassObject_ = nullptr;
-    CanUnloadNowExport canUnloadNow_ = nullptr;
-};
 
 class ClassObject : public ::testing::Test {
 protected:
@@ -197,13 +161,6 @@ TEST_F(ClassObject, ConcurrentFirstRequestsGetTheSameClassObject)
         if (factory) factory->Release();
     }
     EXPECT_EQ(server_.CanUnloadNow(), S_OK);
-}
-
-// The references on the process's type information of IBinaryFile.
-ULONG TypeInfoReferences(ITypeInfo* info)
-{
-    info->AddRef();
-    return info->Release();
 }
 
 TEST(ServerLifetime, LoadAndUnloadCyclesReleaseAndReloadTheTypeInformation)

@@ -2,6 +2,7 @@
 // with the type library registered from the built DLL.
 #include "binary_file.h"
 #include "error_objects.h"
+#include "failure_reporting.h"
 #include "registered_type_library.h"
 #include "scratch_folder.h"
 
@@ -96,7 +97,9 @@ TEST_F(LateBinding, NamesMapToDispatchIdentifiers)
         std::vector<DISPID> ids(names.size(), 12345);
         EXPECT_EQ(dispatch_->GetIDsOfNames(IID_NULL, names.data(), static_cast<UINT>(names.size()), 0, ids.data()),
                   c.result);
-        if (SUCCEEDED(c.result)) EXPECT_EQ(ids, c.ids);
+        if (SUCCEEDED(c.result)) {
+            EXPECT_EQ(ids, c.ids);
+        }
     }
 }
 
@@ -150,7 +153,9 @@ TEST_F(LateBinding, FailuresReachTheCallerWithTheirMessage)
     // that carries the method's code and the published description.
     EXPECT_TRUE(hr == BF_E_OPENFILE || (hr == DISP_E_EXCEPTION && lastException_ == BF_E_OPENFILE))
         << std::hex << hr << " " << lastException_;
-    if (hr == DISP_E_EXCEPTION) EXPECT_EQ(lastDescription_, L"\u6253\u5F00\u6587\u4EF6\u5931\u8D25");
+    if (hr == DISP_E_EXCEPTION) {
+        EXPECT_EQ(lastDescription_, brindlemoss::kOpenFileFailed.message);
+    }
     EXPECT_EQ(result.vt, VT_EMPTY);
 
     UniqueBstr name = MakeBstr(folder_ / L"t.txt");

@@ -21,3 +21,9 @@ HRESULT UnregisterBuiltTypeLibrary()
 {
     return UnRegisterTypeLib(LIBID_BrindlemossLib, 1, 0, 0, SYS_WIN64);
 }
+
+ULONG TypeInfoReferences(ITypeInfo* info)
+{
+    info->AddRef();
+    return info->Release();
+}

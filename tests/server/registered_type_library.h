@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <oaidl.h>
 
 #include <string>
 
@@ -11,3 +12,6 @@ std::wstring BuiltDllPath();
 
 HRESULT RegisterBuiltTypeLibrary();
 HRESULT UnregisterBuiltTypeLibrary();
+
+// The references held on a type information, read without changing them.
+ULONG TypeInfoReferences(ITypeInfo* info);

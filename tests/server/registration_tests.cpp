@@ -2,8 +2,7 @@
 // of it), against the real registry with HKEY_CLASSES_ROOT redirected to a
 // scratch key.
 #include "Brindlemoss.h"
-#include "export_of.h"
-#include "registered_type_library.h"
+#include "loaded_server.h"
 #include "expected_registry.h"
 #include "registry_scratch.h"
 #include "scratch_folder.h"
@@ -17,33 +16,8 @@
 
 namespace {
 
-using RegistrationExport = HRESULT(STDAPICALLTYPE*)();
-
 const std::wstring kClassKey = L"CLSID\\" + RegistryFormOf(CLSID_BinaryFile);
 const std::wstring kTypeLibKey = L"TypeLib\\" + RegistryFormOf(LIBID_BrindlemossLib);
-
-// A DLL loaded for the test, with its two registration exports.
-class LoadedDll {
-public:
-    explicit LoadedDll(const std::wstring& path) : module_(LoadLibraryW(path.c_str()))
-    {
-        if (!module_) return;
-        register_ = ExportOf<RegistrationExport>(module_, "DllRegisterServer");
-        unregister_ = ExportOf<RegistrationExport>(module_, "DllUnregisterServer");
-    }
-    ~LoadedDll()
-    {
-        if (module_) FreeLibrary(module_);
-    }
-    bool Loaded() const { return module_ && register_ && unregister_; }
-    HRESULT Register() const { return register_(); }
-    HRESULT Unregister() const { return unregister_(); }
-
-private:
-    HMODULE module_;
-    RegistrationExport register_ = nullptr;
-    RegistrationExport unregister_ = nullptr;
-};
 
 // What registration writes for a DLL at `path`, below the classes root,
 // without the type library's own keys.
@@ -87,7 +61,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(dll_.Loaded()); }
 
     ScratchClassesRoot root_;
-    LoadedDll dll_{BuiltDllPath()};
+    LoadedServer dll_{BuiltDllPath()};
 };
 
 TEST_F(Registration, RegisteringWritesTheEntriesAndTheTypeLibrary)
@@ -190,7 +164,7 @@ protected:
 TEST_F(CopiedServer, APathWithASingleQuoteIsRegisteredUnchanged)
 {
     const std::wstring path = Copy(L"O'Brien's tools");
-    LoadedDll dll(path);
+    LoadedServer dll(path);
     ASSERT_TRUE(dll.Loaded());
     ASSERT_EQ(dll.Register(), S_OK);
     EXPECT_EQ(WithoutTypeLibraryEntries(root_.Tree()), ServerEntries(path));
@@ -206,7 +180,7 @@ TEST_F(CopiedServer, APathOf260CharactersOrMoreChangesNothing)
     relative += L"x";
     const std::wstring path = Copy(relative);
     ASSERT_GE(path.size(), 260u);
-    LoadedDll dll(path);
+    LoadedServer dll(path);
     ASSERT_TRUE(dll.Loaded());
     EXPECT_EQ(dll.Register(), static_cast<HRESULT>(0x8007007A));
     EXPECT_EQ(dll.Unregister(), static_cast<HRESULT>(0x8007007A));
@@ -242,7 +216,7 @@ TEST_F(CopiedServer, WhenItsTypeLibraryResourceCannotBeLoadedTheTlbBesideItIsReg
 
     const std::wstring tlb = folder_ / L"bare\\Bare.tlb";
     WriteFileBytes(tlb, TypeLibraryBytes());
-    LoadedDll dll(path);
+    LoadedServer dll(path);
     ASSERT_TRUE(dll.Loaded());
     ASSERT_EQ(dll.Register(), S_OK);
     EXPECT_EQ(RegisteredTypeLibraryPath(root_), tlb);
