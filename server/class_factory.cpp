@@ -52,20 +52,20 @@ HRESULT STDMETHODCALLTYPE CComObjectCached::QueryInterface(REFIID iid, void** re
 
 ULONG STDMETHODCALLTYPE CComObjectCached::AddRef()
 {
-    const LONG count = InterlockedIncrement(&m_dwRef);
+    const ULONG count = InternalAddRef();
     if (count == 2) Module().Lock();
-    return static_cast<ULONG>(count);
+    return count;
 }
 
 ULONG STDMETHODCALLTYPE CComObjectCached::Release()
 {
-    const LONG count = InterlockedDecrement(&m_dwRef);
+    const ULONG count = InternalRelease();
     if (count == 0) {
         delete this;
     } else if (count == 1) {
         Module().Unlock();
     }
-    return static_cast<ULONG>(count);
+    return count;
 }
 
 HRESULT CreateClassObject(CreateInstanceFunction createInstance, REFIID iid, void** result) noexcept

@@ -3,12 +3,14 @@
 // atomic; the references that clients hold together hold one module lock.
 #pragma once
 
+#include "object_root.h"
+
 #include <windows.h>
 #include <unknwn.h>
 
 using CreateInstanceFunction = HRESULT (*)(IUnknown* controller, REFIID iid, void** result) noexcept;
 
-class CComClassFactory : public IClassFactory {
+class CComClassFactory : public IClassFactory, public CComObjectRootEx<CComMultiThreadModel> {
 public:
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* controller, REFIID iid, void** result) override;
     HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override;
@@ -16,7 +18,6 @@ public:
 protected:
     explicit CComClassFactory(CreateInstanceFunction createInstance) noexcept : m_pfnCreateInstance(createInstance) {}
 
-    LONG m_dwRef = 0;
     CRITICAL_SECTION m_objectLock;
     bool m_objectLockInitialized = false;
     CreateInstanceFunction m_pfnCreateInstance;

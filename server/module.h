@@ -25,9 +25,6 @@ public:
     // "APPID", the application identifier in registry form.
     virtual HRESULT AddCommonReplacements(CRegistrar& registrar) noexcept;
 
-    // False when the module-wide lock could not be initialised.
-    bool Initialized() const noexcept { return size_ != 0; }
-
     // Registers a callback that the module runs when it shuts down, newest
     // first. E_OUTOFMEMORY when no entry can be allocated.
     HRESULT AddTerminationCallback(TerminationFunction function, void* argument) noexcept;
