@@ -39,8 +39,11 @@ test: build
 bench: build
 	@status=0; \
 	dll=$$(printf 'Z:%s' "$(abspath $(BUILD_DIR))/bin/Brindlemoss.dll" | tr / '\\'); \
+	script=$$(printf 'Z:%s' "$(CURDIR)/bench/bench.vbs" | tr / '\\'); \
+	output=$$(printf 'Z:%s' "$(abspath $(BUILD_DIR))/bench" | tr / '\\'); \
 	$(BUILD_DIR)/wine-run regsvr32 /s "$$dll" && \
-	$(BUILD_DIR)/wine-run $(BUILD_DIR)/bench/bench.exe || status=$$?; \
+	$(BUILD_DIR)/wine-run $(BUILD_DIR)/bench/bench.exe --script "$$script" --output "$$output" $(BENCH_ARGS) \
+		|| status=$$?; \
 	$(BUILD_DIR)/wine-stop; exit $$status
 
 clean:

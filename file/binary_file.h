@@ -1,10 +1,11 @@
-// CBinaryFile: the class of BinaryFile objects. Its methods (Read, Write,
-// WriteString) are in this folder; its COM identity comes from the object
-// framework in server/.
+// CBinaryFile: the class of BinaryFile objects. Its methods, its creation
+// function and its error-information support are in this folder; its COM
+// identity comes from the object framework in server/.
 #pragma once
 
 #include "Brindlemoss.h"
 #include "dispatch_impl.h"
+#include "interface_map.h"
 #include "object_root.h"
 #include "object_safety.h"
 
@@ -16,10 +17,10 @@ class CBinaryFile : public CComObjectRootEx<CComSingleThreadModel>,
                     public IObjectSafetyImpl<CBinaryFile, INTERFACESAFE_FOR_UNTRUSTED_CALLER |
                                                               INTERFACESAFE_FOR_UNTRUSTED_DATA> {
 public:
-    using Interfaces = brindlemoss::InterfaceMap<brindlemoss::InterfaceEntry<&IID_IBinaryFile, IBinaryFile>,
-                                                 brindlemoss::InterfaceEntry<&IID_IDispatch, IBinaryFile>,
-                                                 brindlemoss::InterfaceEntry<&IID_ISupportErrorInfo, ISupportErrorInfo>,
-                                                 brindlemoss::InterfaceEntry<&IID_IObjectSafety, IObjectSafety>>;
+    using Interfaces = InterfaceMap<InterfaceEntry<&IID_IBinaryFile, IBinaryFile>,
+                                                 InterfaceEntry<&IID_IDispatch, IBinaryFile>,
+                                                 InterfaceEntry<&IID_ISupportErrorInfo, ISupportErrorInfo>,
+                                                 InterfaceEntry<&IID_IObjectSafety, IObjectSafety>>;
 
     // ISupportErrorInfo: S_OK for IID_IBinaryFile alone.
     HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID iid) override;

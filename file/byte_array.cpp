@@ -1,6 +1,7 @@
 #include "byte_array.h"
 
-#include "resource_owners.h"
+#include "safe_array_access.h"
+#include "unique_resource.h"
 
 #include <cstring>
 
@@ -17,8 +18,6 @@ SAFEARRAY* MakeByteArray(const void* bytes, std::int32_t count) noexcept
     access.Release();
     return array.release();
 }
-
-namespace brindlemoss {
 
 constexpr VARTYPE kByteArrayType = VT_ARRAY | VT_UI1;
 constexpr VARTYPE kVariantReferenceType = VT_BYREF | VT_VARIANT;
@@ -43,4 +42,3 @@ std::int32_t ElementCount(LONG lower, LONG upper) noexcept
     return static_cast<std::int32_t>(count);
 }
 
-} // namespace brindlemoss

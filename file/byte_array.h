@@ -12,8 +12,6 @@
 // or the array cannot be made. The caller owns the array.
 SAFEARRAY* MakeByteArray(const void* bytes, std::int32_t count) noexcept;
 
-namespace brindlemoss {
-
 // The array that Write's `data` carries: VT_ARRAY | VT_UI1 itself, or a
 // VT_BYREF | VT_VARIANT reference to such a variant (one level, never a null
 // reference). False for every other shape; the array found may still be null.
@@ -23,4 +21,3 @@ bool FindByteArray(const VARIANT& data, SAFEARRAY** array) noexcept;
 // 2^31 elements or more.
 std::int32_t ElementCount(LONG lower, LONG upper) noexcept;
 
-} // namespace brindlemoss

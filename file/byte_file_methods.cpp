@@ -2,13 +2,16 @@
 #include "binary_file.h"
 
 #include "byte_array.h"
+#include "byte_buffer.h"
 #include "failure_reporting.h"
 #include "file_stream.h"
 #include "interface_boundary.h"
+#include "safe_array_access.h"
 
 #include <cstring>
 
-using namespace brindlemoss;
+using brindlemoss::InterfaceBoundary;
+using brindlemoss::SafeArrayDataAccess;
 
 HRESULT STDMETHODCALLTYPE CBinaryFile::Read(BSTR filename, VARIANT* pVal)
 {
@@ -28,10 +31,7 @@ HRESULT STDMETHODCALLTYPE CBinaryFile::Read(BSTR filename, VARIANT* pVal)
 
         const std::size_t read = fread(buffer.get(), 1, static_cast<std::size_t>(size), file.get());
         file.reset();
-        if (read != static_cast<std::size_t>(size)) {
-            buffer.reset();
-            return ReportFailure(kReadFileFailed);
-        }
+        if (read != static_cast<std::size_t>(size)) return ReleaseThenReport(kReadFileFailed, buffer);
 
         SAFEARRAY* array = MakeByteArray(buffer.get(), static_cast<std::int32_t>(read));
         buffer.reset();
@@ -70,15 +70,9 @@ HRESULT STDMETHODCALLTYPE CBinaryFile::Write(BSTR filename, VARIANT data)
             std::memcpy(buffer.get(), access.Data(), size);
         }
 
-        if (!CreateParentDirectories(filename)) {
-            buffer.reset();
-            return ReportFailure(kCreateFailed);
-        }
+        if (!CreateParentDirectories(filename)) return ReleaseThenReport(kCreateFailed, buffer);
         UniqueFile file = OpenStream(filename, L"wb");
-        if (!file) {
-            buffer.reset();
-            return ReportFailure(kOpenFileFailed);
-        }
+        if (!file) return ReleaseThenReport(kOpenFileFailed, buffer);
         const bool complete = WriteAll(file.get(), buffer.get(), size);
         buffer.reset();
         file.reset();

@@ -12,7 +12,7 @@ HRESULT ReportFailure(HRESULT code, const wchar_t* message) noexcept
     if (FAILED(hr)) return hr;
     hr = create->SetGUID(CLSID_BinaryFile);
     if (FAILED(hr)) return hr;
-    hr = create->SetSource(const_cast<LPOLESTR>(brindlemoss::kErrorSource));
+    hr = create->SetSource(const_cast<LPOLESTR>(kErrorSource));
     if (FAILED(hr)) return hr;
     hr = create->SetDescription(const_cast<LPOLESTR>(message));
     if (FAILED(hr)) return hr;

@@ -4,8 +4,6 @@
 
 #include "Brindlemoss.h"
 
-namespace brindlemoss {
-
 struct FileSystemFailure {
     HRESULT code;
     const wchar_t* message;
@@ -19,7 +17,6 @@ inline constexpr FileSystemFailure kCreateFailed{BF_E_CREATE, L"创建失败"};
 // The source named by every published error object.
 inline constexpr wchar_t kErrorSource[] = L"IBinaryFile";
 
-} // namespace brindlemoss
 
 // Publishes an error object (GUID CLSID_BinaryFile, source "IBinaryFile",
 // description `message`) on the calling thread and returns `code`; when the
@@ -27,7 +24,18 @@ inline constexpr wchar_t kErrorSource[] = L"IBinaryFile";
 // `message` is neither copied nor freed here.
 HRESULT ReportFailure(HRESULT code, const wchar_t* message) noexcept;
 
-inline HRESULT ReportFailure(const brindlemoss::FileSystemFailure& failure) noexcept
+inline HRESULT ReportFailure(const FileSystemFailure& failure) noexcept
 {
     return ReportFailure(failure.code, failure.message);
+}
+
+// A failed call closes its file and frees its buffers before it publishes
+// the error object: publishing is its last step, so that nothing it does
+// afterwards can replace the thread's error object. Releases `owners` in
+// order, then reports.
+template <class... Owners>
+HRESULT ReleaseThenReport(const FileSystemFailure& failure, Owners&... owners) noexcept
+{
+    (owners.reset(), ...);
+    return ReportFailure(failure);
 }

@@ -5,8 +5,6 @@
 
 #include <limits>
 
-namespace brindlemoss {
-
 UniqueFile OpenStream(const wchar_t* filename, const wchar_t* mode) noexcept
 {
     UniqueFile stream(_wfsopen(filename, mode, _SH_DENYNO));
@@ -34,4 +32,3 @@ bool WriteAll(FILE* stream, const void* bytes, std::size_t count) noexcept
     return fwrite(bytes, 1, count, stream) == count;
 }
 
-} // namespace brindlemoss

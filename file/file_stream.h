@@ -1,11 +1,13 @@
 // Whole-file transfers through the runtime's binary streams.
 #pragma once
 
-#include "resource_owners.h"
+#include "unique_resource.h"
+
+#include <cstddef>
 
 #include <cstdint>
 
-namespace brindlemoss {
+using brindlemoss::UniqueFile;
 
 // Opens `filename` as a binary stream ("rb" or "wb") that puts no sharing
 // restriction on other openers. The stream is unbuffered: every transfer
@@ -21,4 +23,3 @@ std::int32_t StreamSize(FILE* stream) noexcept;
 // One transfer of `count` bytes; true when all of them were written.
 bool WriteAll(FILE* stream, const void* bytes, std::size_t count) noexcept;
 
-} // namespace brindlemoss

@@ -35,7 +35,7 @@ bool CBinaryFile::CreateParentDirectories(const wchar_t* filename) noexcept
 
         const PathSegments segments = SplitPathSegments(fullPath, static_cast<std::int32_t>(length));
         const auto count = static_cast<std::int32_t>(segments.size());
-        for (std::int32_t i = brindlemoss::FirstSegmentBelowVolumeRoot(segments); i < count; ++i) {
+        for (std::int32_t i = FirstSegmentBelowVolumeRoot(segments); i < count; ++i) {
             const std::wstring path = JoinPathSegments(segments, i);
             if (Exists(path)) continue;
             if (!CreateDirectoryIfStillMissing(path)) return false;

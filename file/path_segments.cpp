@@ -45,8 +45,6 @@ std::wstring JoinPathSegments(const PathSegments& segments, std::int32_t n)
     return path;
 }
 
-namespace brindlemoss {
-
 std::int32_t FirstSegmentBelowVolumeRoot(const PathSegments& segments)
 {
     // Every such path starts with two separators: two empty segments.
@@ -65,4 +63,3 @@ std::int32_t FirstSegmentBelowVolumeRoot(const PathSegments& segments)
     return 0;
 }
 
-} // namespace brindlemoss

@@ -16,11 +16,8 @@ PathSegments SplitPathSegments(const wchar_t* chars, std::int32_t count);
 // number of segments.
 std::wstring JoinPathSegments(const PathSegments& segments, std::int32_t n);
 
-namespace brindlemoss {
-
 // The index of the first segment below the volume root of a network or
 // device path (\\server\share\, \\?\X:\, \\?\UNC\server\share\, \\.\X:\),
 // whose root is taken as existing; 0 for every other path.
 std::int32_t FirstSegmentBelowVolumeRoot(const PathSegments& segments);
 
-} // namespace brindlemoss

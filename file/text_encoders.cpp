@@ -1,13 +1,11 @@
 #include "text_encoders.h"
 
+#include "byte_buffer.h"
 #include "file_stream.h"
 
 #include <cstring>
 
 namespace {
-
-using brindlemoss::AllocateBuffer;
-using brindlemoss::WriteAll;
 
 EncodeOutcome Written(bool complete)
 {
@@ -99,19 +97,17 @@ EncodeOutcome WriteTextUtf16BE(FILE* stream, BSTR text) noexcept { return WriteU
 EncodeOutcome WriteTextUtf32LE(FILE* stream, BSTR text) noexcept { return WriteUtf32<false>(stream, text); }
 EncodeOutcome WriteTextUtf32BE(FILE* stream, BSTR text) noexcept { return WriteUtf32<true>(stream, text); }
 
-namespace brindlemoss {
-
-bool IsValidEncoding(UTIL_ENCODE_TYPE type) noexcept
+const TextEncoding* FindEncoding(UTIL_ENCODE_TYPE type) noexcept
 {
-    return type >= UTIL_ENCODE_TYPE_DEFAULT_LOCALE && type <= UTIL_ENCODE_TYPE_UTF32BE;
-}
-
-TextEncoder EncoderFor(UTIL_ENCODE_TYPE type) noexcept
-{
-    static constexpr TextEncoder kEncoders[] = {
-        WriteTextLocale, WriteTextUtf8, WriteTextUtf16LE, WriteTextUtf16BE, WriteTextUtf32LE, WriteTextUtf32BE,
+    // Indexed by UTIL_ENCODE_TYPE.
+    static constexpr TextEncoding kEncodings[] = {
+        {{{}, 0}, WriteTextLocale},                         // UTIL_ENCODE_TYPE_DEFAULT_LOCALE
+        {{{0xEF, 0xBB, 0xBF}, 3}, WriteTextUtf8},           // UTIL_ENCODE_TYPE_UTF8
+        {{{0xFF, 0xFE}, 2}, WriteTextUtf16LE},              // UTIL_ENCODE_TYPE_UTF16LE
+        {{{0xFE, 0xFF}, 2}, WriteTextUtf16BE},              // UTIL_ENCODE_TYPE_UTF16BE
+        {{{0xFF, 0xFE, 0x00, 0x00}, 4}, WriteTextUtf32LE},  // UTIL_ENCODE_TYPE_UTF32LE
+        {{{0x00, 0x00, 0xFE, 0xFF}, 4}, WriteTextUtf32BE},  // UTIL_ENCODE_TYPE_UTF32BE
     };
-    return kEncoders[type];
+    if (type < UTIL_ENCODE_TYPE_DEFAULT_LOCALE || type > UTIL_ENCODE_TYPE_UTF32BE) return nullptr;
+    return &kEncodings[type];
 }
-
-} // namespace brindlemoss

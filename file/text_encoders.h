@@ -4,6 +4,7 @@
 
 #include "Brindlemoss.h"
 
+#include <cstddef>
 #include <cstdio>
 
 enum class EncodeOutcome {
@@ -19,13 +20,19 @@ EncodeOutcome WriteTextUtf16BE(FILE* stream, BSTR text) noexcept;
 EncodeOutcome WriteTextUtf32LE(FILE* stream, BSTR text) noexcept; // fails on a lone surrogate
 EncodeOutcome WriteTextUtf32BE(FILE* stream, BSTR text) noexcept;
 
-namespace brindlemoss {
-
 using TextEncoder = EncodeOutcome (*)(FILE*, BSTR) noexcept;
 
-// The encoder of a valid encoding (0 to 5).
-TextEncoder EncoderFor(UTIL_ENCODE_TYPE type) noexcept;
+struct ByteOrderMark {
+    unsigned char bytes[4];
+    std::size_t length; // 0: the encoding has no mark
+};
 
-bool IsValidEncoding(UTIL_ENCODE_TYPE type) noexcept;
+// What WriteString needs of an encoding: the mark written first and the
+// encoder of the text behind it.
+struct TextEncoding {
+    ByteOrderMark mark;
+    TextEncoder encoder;
+};
 
-} // namespace brindlemoss
+// The encoding of `type`; null for a value outside 0 to 5.
+const TextEncoding* FindEncoding(UTIL_ENCODE_TYPE type) noexcept;

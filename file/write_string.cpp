@@ -6,29 +6,13 @@
 #include "interface_boundary.h"
 #include "text_encoders.h"
 
-using namespace brindlemoss;
-
-namespace {
-
-struct ByteOrderMark {
-    unsigned char bytes[4];
-    std::size_t length;
-};
-
-constexpr ByteOrderMark kMarks[] = {
-    {{}, 0},                       // UTIL_ENCODE_TYPE_DEFAULT_LOCALE
-    {{0xEF, 0xBB, 0xBF}, 3},       // UTIL_ENCODE_TYPE_UTF8
-    {{0xFF, 0xFE}, 2},             // UTIL_ENCODE_TYPE_UTF16LE
-    {{0xFE, 0xFF}, 2},             // UTIL_ENCODE_TYPE_UTF16BE
-    {{0xFF, 0xFE, 0x00, 0x00}, 4}, // UTIL_ENCODE_TYPE_UTF32LE
-    {{0x00, 0x00, 0xFE, 0xFF}, 4}, // UTIL_ENCODE_TYPE_UTF32BE
-};
-
-} // namespace
+using brindlemoss::InterfaceBoundary;
 
 bool CBinaryFile::WriteByteOrderMark(FILE* stream, UTIL_ENCODE_TYPE type) noexcept
 {
-    const ByteOrderMark& mark = kMarks[type];
+    const TextEncoding* encoding = FindEncoding(type);
+    if (!encoding) return false;
+    const ByteOrderMark& mark = encoding->mark;
     if (mark.length == 0) return true;
     return WriteAll(stream, mark.bytes, mark.length);
 }
@@ -38,7 +22,8 @@ HRESULT STDMETHODCALLTYPE CBinaryFile::WriteString(BSTR filename, BSTR data, UTI
     return InterfaceBoundary([&]() -> HRESULT {
         if (!filename) return E_POINTER;
         if (RefusesUntrustedCallers()) return E_ACCESSDENIED;
-        if (!IsValidEncoding(type)) return E_INVALIDARG;
+        const TextEncoding* encoding = FindEncoding(type);
+        if (!encoding) return E_INVALIDARG;
         // A text with a whole code unit must have an even byte length. This
         // is tested before the file is touched, so a refused text leaves an
         // existing file as it was.
@@ -48,13 +33,10 @@ HRESULT STDMETHODCALLTYPE CBinaryFile::WriteString(BSTR filename, BSTR data, UTI
         if (!CreateParentDirectories(filename)) return ReportFailure(kCreateFailed);
         UniqueFile file = OpenStream(filename, L"wb");
         if (!file) return ReportFailure(kOpenFileFailed);
-        if (!WriteByteOrderMark(file.get(), type)) {
-            file.reset();
-            return ReportFailure(kWriteFileFailed);
-        }
+        if (!WriteByteOrderMark(file.get(), type)) return ReleaseThenReport(kWriteFileFailed, file);
         if (empty) return S_OK;
 
-        const EncodeOutcome outcome = EncoderFor(type)(file.get(), data);
+        const EncodeOutcome outcome = encoding->encoder(file.get(), data);
         file.reset();
         if (outcome == EncodeOutcome::kOutOfMemory) return E_OUTOFMEMORY;
         if (outcome == EncodeOutcome::kNotWritten) return ReportFailure(kWriteFileFailed);

@@ -1,16 +1,15 @@
 #include "class_factory.h"
 
 #include "module.h"
-#include "object_root.h"
+#include "object_creation.h"
 
-#include <new>
 
 HRESULT STDMETHODCALLTYPE CComClassFactory::CreateInstance(IUnknown* controller, REFIID iid, void** result)
 {
     if (!result) return E_POINTER;
     *result = nullptr;
     if (controller && !InlineIsEqualGUID(iid, IID_IUnknown)) return CLASS_E_NOAGGREGATION;
-    return m_pfnCreateInstance(controller, iid, result);
+    return createInstance_(controller, iid, result);
 }
 
 HRESULT STDMETHODCALLTYPE CComClassFactory::LockServer(BOOL lock)
@@ -28,17 +27,7 @@ CComObjectCached::CComObjectCached(CreateInstanceFunction createInstance) noexce
 {
 }
 
-CComObjectCached::~CComObjectCached()
-{
-    m_dwRef = kDestroyedCount;
-    if (m_objectLockInitialized) DeleteCriticalSection(&m_objectLock);
-}
-
-bool CComObjectCached::InitializeObjectLock() noexcept
-{
-    m_objectLockInitialized = InitializeCriticalSectionAndSpinCount(&m_objectLock, 0) != FALSE;
-    return m_objectLockInitialized;
-}
+CComObjectCached::~CComObjectCached() { refCount_ = kDestroyedCount; }
 
 HRESULT STDMETHODCALLTYPE CComObjectCached::QueryInterface(REFIID iid, void** result)
 {
@@ -70,19 +59,5 @@ ULONG STDMETHODCALLTYPE CComObjectCached::Release()
 
 HRESULT CreateClassObject(CreateInstanceFunction createInstance, REFIID iid, void** result) noexcept
 {
-    if (!result) return E_POINTER;
-    *result = nullptr;
-    CComObjectCached* object = nullptr;
-    try {
-        object = new (std::nothrow) CComObjectCached(createInstance);
-    } catch (...) {
-    }
-    if (!object) return E_OUTOFMEMORY;
-    if (!object->InitializeObjectLock()) {
-        delete object;
-        return E_OUTOFMEMORY;
-    }
-    const HRESULT hr = object->QueryInterface(iid, result);
-    if (hr != S_OK) delete object;
-    return hr;
+    return CreateComObject<CComObjectCached>(iid, result, createInstance);
 }

@@ -3,6 +3,7 @@
 // atomic; the references that clients hold together hold one module lock.
 #pragma once
 
+#include "critical_section.h"
 #include "object_root.h"
 
 #include <windows.h>
@@ -16,11 +17,13 @@ public:
     HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override;
 
 protected:
-    explicit CComClassFactory(CreateInstanceFunction createInstance) noexcept : m_pfnCreateInstance(createInstance) {}
+    explicit CComClassFactory(CreateInstanceFunction createInstance) noexcept : createInstance_(createInstance) {}
 
-    CRITICAL_SECTION m_objectLock;
-    bool m_objectLockInitialized = false;
-    CreateInstanceFunction m_pfnCreateInstance;
+    // The class object's own lock: initialised at creation (a failure ends
+    // the creation with E_OUTOFMEMORY) and deleted at destruction. Nothing
+    // enters it; the class object keeps no state that needs guarding.
+    brindlemoss::CriticalSection objectLock_;
+    CreateInstanceFunction createInstance_;
 };
 
 // The form in which the object map keeps its class object: the map's own
@@ -31,12 +34,12 @@ public:
     explicit CComObjectCached(CreateInstanceFunction createInstance) noexcept;
     virtual ~CComObjectCached();
 
-    // False when the object lock could not be initialised.
-    bool InitializeObjectLock() noexcept;
-
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** result) override;
     ULONG STDMETHODCALLTYPE AddRef() override;
     ULONG STDMETHODCALLTYPE Release() override;
+
+    // False when the object lock could not be initialised.
+    bool Ready() const noexcept { return objectLock_.Initialized(); }
 };
 
 // Makes a class object for `createInstance` and asks it for `iid`.

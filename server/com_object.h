@@ -5,9 +5,10 @@
 #pragma once
 
 #include "module.h"
+#include "interface_map.h"
+#include "object_creation.h"
 #include "object_root.h"
 
-#include <new>
 
 // A standalone object: every view's IUnknown acts on its own count, and each
 // live object holds one module lock.
@@ -17,13 +18,13 @@ public:
     CComObject() noexcept { Module().Lock(); }
     virtual ~CComObject()
     {
-        this->m_dwRef = kDestroyedCount;
+        this->refCount_ = kDestroyedCount;
         Module().Unlock();
     }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** result) override
     {
-        return brindlemoss::QueryInterfaceMap(static_cast<T*>(this), iid, result);
+        return QueryInterfaceMap(static_cast<T*>(this), iid, result);
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return this->InternalAddRef(); }
     ULONG STDMETHODCALLTYPE Release() override
@@ -38,14 +39,14 @@ public:
 template <class T>
 class CComContainedObject final : public T {
 public:
-    explicit CComContainedObject(IUnknown* controller) noexcept { this->m_pOuterUnknown = controller; }
+    explicit CComContainedObject(IUnknown* controller) noexcept { this->outerUnknown_ = controller; }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** result) override
     {
-        return this->m_pOuterUnknown->QueryInterface(iid, result);
+        return this->outerUnknown_->QueryInterface(iid, result);
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return this->m_pOuterUnknown->AddRef(); }
-    ULONG STDMETHODCALLTYPE Release() override { return this->m_pOuterUnknown->Release(); }
+    ULONG STDMETHODCALLTYPE AddRef() override { return this->outerUnknown_->AddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return this->outerUnknown_->Release(); }
 };
 
 // The inner, non-delegating IUnknown that a controlling object holds: its
@@ -53,10 +54,10 @@ public:
 template <class T>
 class CComAggObject final : public IUnknown, public CComObjectRootEx<typename T::ThreadingModel> {
 public:
-    explicit CComAggObject(IUnknown* controller) noexcept : m_contained(controller) { Module().Lock(); }
+    explicit CComAggObject(IUnknown* controller) noexcept : contained_(controller) { Module().Lock(); }
     virtual ~CComAggObject()
     {
-        this->m_dwRef = kDestroyedCount;
+        this->refCount_ = kDestroyedCount;
         Module().Unlock();
     }
 
@@ -69,7 +70,7 @@ public:
             *result = static_cast<IUnknown*>(this);
             return S_OK;
         }
-        return brindlemoss::QueryInterfaceMap(static_cast<T*>(&m_contained), iid, result);
+        return QueryInterfaceMap(static_cast<T*>(&contained_), iid, result);
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return this->InternalAddRef(); }
     ULONG STDMETHODCALLTYPE Release() override
@@ -80,44 +81,18 @@ public:
     }
 
 private:
-    CComContainedObject<T> m_contained;
+    CComContainedObject<T> contained_;
 };
 
-namespace brindlemoss {
-
-// Makes a standalone T and asks it for `iid`; an object that does not offer
-// it is destroyed at once.
+// Makes a standalone T, or T as the inner object of an aggregate controlled
+// by `controller`, and asks it for `iid`.
 template <class T>
 HRESULT CreateStandalone(REFIID iid, void** result) noexcept
 {
-    if (!result) return E_POINTER;
-    *result = nullptr;
-    CComObject<T>* object = nullptr;
-    try {
-        object = new (std::nothrow) CComObject<T>;
-    } catch (...) {
-    }
-    if (!object) return E_OUTOFMEMORY;
-    const HRESULT hr = object->QueryInterface(iid, result);
-    if (hr != S_OK) delete object;
-    return hr;
+    return CreateComObject<CComObject<T>>(iid, result);
 }
-
-// Makes T as the inner object of an aggregate controlled by `controller`.
 template <class T>
 HRESULT CreateAggregated(IUnknown* controller, REFIID iid, void** result) noexcept
 {
-    if (!result) return E_POINTER;
-    *result = nullptr;
-    CComAggObject<T>* object = nullptr;
-    try {
-        object = new (std::nothrow) CComAggObject<T>(controller);
-    } catch (...) {
-    }
-    if (!object) return E_OUTOFMEMORY;
-    const HRESULT hr = object->QueryInterface(iid, result);
-    if (hr != S_OK) delete object;
-    return hr;
+    return CreateComObject<CComAggObject<T>>(iid, result, controller);
 }
-
-} // namespace brindlemoss

@@ -1,17 +1,23 @@
 #include "module.h"
 
-#include "object_map.h"
 #include "registrar.h"
-#include "registry_script_runner.h"
+#include "startup_failure.h"
 
 #include "Brindlemoss.h"
+#include "guid_text.h"
 
 #include <new>
 
+namespace {
+CBrindlemossModule* g_module = nullptr;
+} // namespace
+
+CBrindlemossModule& Module() noexcept { return *g_module; }
+
 CBrindlemossModule::CBrindlemossModule() noexcept
 {
-    SetModule(this);
-    if (!InitializeCriticalSectionAndSpinCount(&lock_, 0)) {
+    g_module = this;
+    if (!lock_.Initialized()) {
         ReportStartupFailure();
         return;
     }
@@ -28,17 +34,16 @@ LONG CBrindlemossModule::GetLockCount() noexcept { return lockCount_.load(std::m
 
 HRESULT CBrindlemossModule::AddCommonReplacements(CRegistrar& registrar) noexcept
 {
-    return registrar.AddReplacement(L"APPID", RegistryForm(APPID_Brindlemoss).text);
+    return registrar.AddReplacement(L"APPID", brindlemoss::RegistryForm(APPID_Brindlemoss).text);
 }
 
 HRESULT CBrindlemossModule::AddTerminationCallback(TerminationFunction function, void* argument) noexcept
 {
     auto* entry = new (std::nothrow) TerminationEntry{function, argument, nullptr};
     if (!entry) return E_OUTOFMEMORY;
-    EnterLock();
+    brindlemoss::CriticalSectionGuard guard(lock_);
     entry->next = terminationList_;
     terminationList_ = entry;
-    LeaveLock();
     return S_OK;
 }
 
@@ -50,6 +55,5 @@ void CBrindlemossModule::Term() noexcept
         entry->function(entry->argument);
         delete entry;
     }
-    DeleteCriticalSection(&lock_);
     size_ = 0;
 }

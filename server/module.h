@@ -3,6 +3,8 @@
 // the module-wide lock and the callbacks run at shut-down.
 #pragma once
 
+#include "critical_section.h"
+
 #include <windows.h>
 
 #include <atomic>
@@ -13,11 +15,13 @@ class CBrindlemossModule {
 public:
     using TerminationFunction = void (*)(void* argument);
 
+    // Becomes the process's module object (Module()).
     CBrindlemossModule() noexcept;
     virtual ~CBrindlemossModule();
     CBrindlemossModule(const CBrindlemossModule&) = delete;
     CBrindlemossModule& operator=(const CBrindlemossModule&) = delete;
 
+    // The virtual operations, in this order in the table.
     virtual LONG Lock() noexcept;
     virtual LONG Unlock() noexcept;
     virtual LONG GetLockCount() noexcept;
@@ -29,13 +33,8 @@ public:
     // first. E_OUTOFMEMORY when no entry can be allocated.
     HRESULT AddTerminationCallback(TerminationFunction function, void* argument) noexcept;
 
-    // Runs and frees the termination callbacks, then deletes the module-wide
-    // lock. Runs once; the destructor calls it.
-    void Term() noexcept;
-
     // The module-wide lock; re-entrant for the thread that holds it.
-    void EnterLock() noexcept { EnterCriticalSection(&lock_); }
-    void LeaveLock() noexcept { LeaveCriticalSection(&lock_); }
+    brindlemoss::CriticalSection& ModuleWideLock() noexcept { return lock_; }
 
 private:
     struct TerminationEntry {
@@ -44,21 +43,23 @@ private:
         TerminationEntry* next;
     };
 
+    // Runs and frees the termination callbacks. Runs once, when the module
+    // is destroyed.
+    void Term() noexcept;
+
+    // The record's own size once its lock is initialised, 0 before that and
+    // after Term: a module of size 0 has nothing to terminate.
     DWORD size_ = 0;
     std::atomic<LONG> lockCount_{0};
     TerminationEntry* terminationList_ = nullptr;
-    CRITICAL_SECTION lock_;
+    brindlemoss::CriticalSection lock_;
 };
 
 // The module object of this library, set when it is constructed.
 CBrindlemossModule& Module() noexcept;
-void SetModule(CBrindlemossModule* module) noexcept;
 
 // Holds the module-wide lock for a scope.
-class ModuleLockGuard {
+class ModuleLockGuard : public brindlemoss::CriticalSectionGuard {
 public:
-    ModuleLockGuard() noexcept { Module().EnterLock(); }
-    ~ModuleLockGuard() { Module().LeaveLock(); }
-    ModuleLockGuard(const ModuleLockGuard&) = delete;
-    ModuleLockGuard& operator=(const ModuleLockGuard&) = delete;
+    ModuleLockGuard() noexcept : CriticalSectionGuard(Module().ModuleWideLock()) {}
 };

@@ -1,26 +1,15 @@
 #include "object_map.h"
 
-extern "C" IMAGE_DOS_HEADER __ImageBase;
-
-CBaseModule::CBaseModule() noexcept : m_hInst(reinterpret_cast<HINSTANCE>(&__ImageBase))
-{
-    m_csInitialized = InitializeCriticalSectionAndSpinCount(&m_csResource, 0) != FALSE;
-    if (!m_csInitialized) ReportStartupFailure();
-}
-
-CBaseModule::~CBaseModule()
-{
-    if (m_csInitialized) DeleteCriticalSection(&m_csResource);
-}
+#include "startup_failure.h"
 
 CObjectMap::CObjectMap(HINSTANCE typeLibraryModule, ObjectMapEntry* const* first, ObjectMapEntry* const* end) noexcept
-    : m_hInstTypeLib(typeLibraryModule), m_ppEntryFirst(first), m_ppEntryLast(end)
+    : typeLibraryModule_(typeLibraryModule), first_(first), end_(end)
 {
-    if (!InitializeCriticalSectionAndSpinCount(&m_csObjMap, 0)) {
+    if (!lock_.Initialized()) {
         ReportStartupFailure();
         return;
     }
-    cbSize = sizeof(*this);
+    size_ = sizeof(*this);
 }
 
 HRESULT CObjectMap::GetClassObject(REFCLSID clsid, REFIID iid, void** result) noexcept
@@ -30,22 +19,23 @@ HRESULT CObjectMap::GetClassObject(REFCLSID clsid, REFIID iid, void** result) no
     if (!Initialized()) return E_UNEXPECTED;
 
     ObjectMapEntry* found = nullptr;
-    for (ObjectMapEntry* const* entry = m_ppEntryFirst; entry != m_ppEntryLast && !found; ++entry) {
-        if (*entry && (*entry)->pfnGetClassObject && InlineIsEqualGUID(clsid, *(*entry)->pclsid)) found = *entry;
+    for (ObjectMapEntry* const* entry = first_; entry != end_ && !found; ++entry) {
+        if (*entry && (*entry)->createClassObject && InlineIsEqualGUID(clsid, *(*entry)->clsid)) found = *entry;
     }
     if (!found) return CLASS_E_CLASSNOTAVAILABLE;
 
     HRESULT hr = S_OK;
-    if (!found->pCF.load(std::memory_order_acquire)) {
-        EnterCriticalSection(&m_csObjMap);
-        if (!found->pCF.load(std::memory_order_relaxed)) {
+    if (!found->classObject.load(std::memory_order_acquire)) {
+        brindlemoss::CriticalSectionGuard guard(lock_);
+        if (!found->classObject.load(std::memory_order_relaxed)) {
             IUnknown* created = nullptr;
-            hr = found->pfnGetClassObject(found->pfnCreateInstance, IID_IUnknown, reinterpret_cast<void**>(&created));
-            if (created) found->pCF.store(created, std::memory_order_release);
+            hr = found->createClassObject(found->createInstance, IID_IUnknown, reinterpret_cast<void**>(&created));
+            if (created) found->classObject.store(created, std::memory_order_release);
         }
-        LeaveCriticalSection(&m_csObjMap);
     }
-    if (IUnknown* classObject = found->pCF.load(std::memory_order_acquire)) hr = classObject->QueryInterface(iid, result);
+    if (IUnknown* classObject = found->classObject.load(std::memory_order_acquire)) {
+        hr = classObject->QueryInterface(iid, result);
+    }
     if (!*result && hr == S_OK) hr = CLASS_E_CLASSNOTAVAILABLE;
     return hr;
 }
@@ -53,10 +43,9 @@ HRESULT CObjectMap::GetClassObject(REFCLSID clsid, REFIID iid, void** result) no
 void CObjectMap::Term() noexcept
 {
     if (!Initialized()) return;
-    for (ObjectMapEntry* const* entry = m_ppEntryFirst; entry != m_ppEntryLast; ++entry) {
+    for (ObjectMapEntry* const* entry = first_; entry != end_; ++entry) {
         if (!*entry) continue;
-        if (IUnknown* classObject = (*entry)->pCF.exchange(nullptr)) classObject->Release();
+        if (IUnknown* classObject = (*entry)->classObject.exchange(nullptr)) classObject->Release();
     }
-    DeleteCriticalSection(&m_csObjMap);
-    cbSize = 0;
+    size_ = 0;
 }

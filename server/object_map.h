@@ -1,8 +1,9 @@
-// The object map: the creatable classes of the library (here BinaryFile
-// alone), each with its class object, made on the first request and kept.
+// The object map: the creatable classes of the library, each with its class
+// object, made on the first request and kept until the library shuts down.
 #pragma once
 
 #include "class_factory.h"
+#include "critical_section.h"
 
 #include <atomic>
 
@@ -11,12 +12,14 @@ using CreateClassObjectFunction = HRESULT (*)(CreateInstanceFunction, REFIID, vo
 using CategoryMapFunction = const void* (*)() noexcept;
 
 struct ObjectMapEntry {
-    const CLSID* pclsid;
-    UpdateRegistryFunction pfnUpdateRegistry;
-    CreateClassObjectFunction pfnGetClassObject;
-    CreateInstanceFunction pfnCreateInstance;
-    std::atomic<IUnknown*> pCF;  // the kept class object; the map owns one reference
-    CategoryMapFunction pfnGetCategoryMap;
+    const CLSID* clsid;
+    UpdateRegistryFunction updateRegistry;
+    CreateClassObjectFunction createClassObject;
+    CreateInstanceFunction createInstance;
+    std::atomic<IUnknown*> classObject; // the kept class object; the map owns one reference
+    // Registration asks each class for its component categories; a class
+    // that declares none answers null, and nothing is registered for it.
+    CategoryMapFunction categoryMap;
 };
 
 class CObjectMap {
@@ -26,44 +29,23 @@ public:
     CObjectMap(const CObjectMap&) = delete;
     CObjectMap& operator=(const CObjectMap&) = delete;
 
-    bool Initialized() const noexcept { return cbSize != 0; }
-    HINSTANCE TypeLibraryModule() const noexcept { return m_hInstTypeLib; }
-    ObjectMapEntry* const* begin() const noexcept { return m_ppEntryFirst; }
-    ObjectMapEntry* const* end() const noexcept { return m_ppEntryLast; }
+    bool Initialized() const noexcept { return size_ != 0; }
+    HINSTANCE TypeLibraryModule() const noexcept { return typeLibraryModule_; }
+    ObjectMapEntry* const* begin() const noexcept { return first_; }
+    ObjectMapEntry* const* end() const noexcept { return end_; }
 
     // DllGetClassObject: the class object of `clsid`, asked for `iid`.
     HRESULT GetClassObject(REFCLSID clsid, REFIID iid, void** result) noexcept;
 
-    // Releases the kept class objects and deletes the lock. Runs once.
+    // Releases the kept class objects. Runs once; the destructor calls it.
     void Term() noexcept;
 
 private:
-    DWORD cbSize = 0;
-    HINSTANCE m_hInstTypeLib;
-    ObjectMapEntry* const* m_ppEntryFirst;
-    ObjectMapEntry* const* m_ppEntryLast;
-    CRITICAL_SECTION m_csObjMap;
+    // The record's own size once its lock is initialised, 0 before that and
+    // after Term: DllGetClassObject answers E_UNEXPECTED while it is 0.
+    DWORD size_ = 0;
+    HINSTANCE typeLibraryModule_;
+    ObjectMapEntry* const* first_;
+    ObjectMapEntry* const* end_;
+    brindlemoss::CriticalSection lock_; // guards the creation of class objects
 };
-
-// The library's own module handle and a lock of its own, guarding nothing.
-class CBaseModule {
-public:
-    CBaseModule() noexcept;
-    ~CBaseModule();
-    CBaseModule(const CBaseModule&) = delete;
-    CBaseModule& operator=(const CBaseModule&) = delete;
-
-    HINSTANCE Instance() const noexcept { return m_hInst; }
-
-private:
-    HINSTANCE m_hInst;
-    CRITICAL_SECTION m_csResource;
-    bool m_csInitialized = false;
-};
-
-// The static objects of the library, and whether any of them failed to
-// initialise its lock (which fails the load).
-CBaseModule& BaseModule() noexcept;
-CObjectMap& ObjectMap() noexcept;
-bool StartupFailed() noexcept;
-void ReportStartupFailure() noexcept;

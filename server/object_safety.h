@@ -20,7 +20,7 @@ public:
         }
         offered->Release();
         *supported = Supported;
-        *enabled = m_dwCurrentSafety;
+        *enabled = currentSafety_;
         return hr;
     }
 
@@ -30,17 +30,17 @@ public:
         if (FAILED(Identity()->QueryInterface(iid, reinterpret_cast<void**>(&offered)))) return E_NOINTERFACE;
         offered->Release();
         if (mask & ~Supported) return E_FAIL;
-        m_dwCurrentSafety = (m_dwCurrentSafety & ~mask) | (enabled & mask);
+        currentSafety_ = (currentSafety_ & ~mask) | (enabled & mask);
         return S_OK;
     }
 
 protected:
-    DWORD SafetyOptions() const noexcept { return m_dwCurrentSafety; }
+    DWORD SafetyOptions() const noexcept { return currentSafety_; }
 
 private:
     // The object's identity view: its QueryInterface is the controlling
     // object's when the object is aggregated.
     IUnknown* Identity() noexcept { return T::Interfaces::Identity(static_cast<T*>(this)); }
 
-    DWORD m_dwCurrentSafety = 0;
+    DWORD currentSafety_ = 0;
 };

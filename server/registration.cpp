@@ -1,20 +1,8 @@
-// DllRegisterServer and DllUnregisterServer: the application identifier's
-// script, each class's script, then the type library; removal in the
-// opposite order. Nothing is undone across steps.
 #include "registration.h"
 
-#include "Brindlemoss.h"
-
-#include "module.h"
-#include "object_map.h"
-#include "registrar.h"
-#include "registry_script_runner.h"
 #include "type_library_registration.h"
 
 namespace {
-
-constexpr UINT kAppIdScript = 101;
-constexpr UINT kClassScript = 102;
 
 // Registration runs with the thread's locale set to the system default, and
 // gives the caller's back on every path.
@@ -29,45 +17,33 @@ private:
     LCID saved_;
 };
 
-HRESULT RunAppIdScript(bool registering) noexcept
-{
-    const RegistryForm appId(APPID_Brindlemoss);
-    const ReplacementPair extra[] = {{L"APPID", appId.text}, {nullptr, nullptr}};
-    return RunRegistryScript(kAppIdScript, registering, extra);
-}
-
 } // namespace
 
-HRESULT UpdateBinaryFileRegistry(BOOL registering) noexcept
-{
-    const ReplacementPair none[] = {{nullptr, nullptr}};
-    return RunRegistryScript(kClassScript, registering != FALSE, none);
-}
-
-HRESULT RegisterServer() noexcept
+HRESULT RegisterServer(const CObjectMap& map, HINSTANCE module, const RegistryScript& appIdScript) noexcept
 {
     SystemDefaultLocale locale;
-    HRESULT hr = RunAppIdScript(true);
+    HRESULT hr = RunRegistryScript(module, appIdScript, true);
     if (FAILED(hr)) return hr;
-    for (ObjectMapEntry* entry : ObjectMap()) {
+    for (ObjectMapEntry* entry : map) {
         if (!entry) continue;
-        hr = entry->pfnUpdateRegistry(TRUE);
+        hr = entry->updateRegistry(TRUE);
         if (FAILED(hr)) return hr;
-        // The class declares no component categories: nothing to register.
+        // A class's component categories come next; every class here
+        // declares none (its categoryMap answers null).
     }
-    return RegisterTypeLibrary(ObjectMap().TypeLibraryModule());
+    return RegisterTypeLibrary(map.TypeLibraryModule());
 }
 
-HRESULT UnregisterServer() noexcept
+HRESULT UnregisterServer(const CObjectMap& map, HINSTANCE module, const RegistryScript& appIdScript) noexcept
 {
     SystemDefaultLocale locale;
     HRESULT hr = S_OK;
-    for (ObjectMapEntry* entry : ObjectMap()) {
+    for (ObjectMapEntry* entry : map) {
         if (!entry) continue;
-        hr = entry->pfnUpdateRegistry(FALSE);
+        hr = entry->updateRegistry(FALSE);
         if (FAILED(hr)) return hr;
     }
-    hr = UnregisterTypeLibrary(ObjectMap().TypeLibraryModule());
+    hr = UnregisterTypeLibrary(map.TypeLibraryModule());
     if (FAILED(hr)) return hr;
-    return RunAppIdScript(false);
+    return RunRegistryScript(module, appIdScript, false);
 }

@@ -1,12 +1,15 @@
-// Self-registration: the registry entries of the application identifier and
-// of the class, from the registry scripts that the library carries, and the
-// registration of its type library.
+// Self-registration: the application identifier's registry script, each
+// class's own registry update, then the type library; removal in the
+// opposite order. Nothing is undone across steps.
 #pragma once
+
+#include "object_map.h"
+#include "registry_script_runner.h"
 
 #include <windows.h>
 
-// The object map entry's registry update: runs the class's script.
-HRESULT UpdateBinaryFileRegistry(BOOL registering) noexcept;
-
-HRESULT RegisterServer() noexcept;
-HRESULT UnregisterServer() noexcept;
+// DllRegisterServer and DllUnregisterServer of a library whose classes are
+// in `map`, whose resources are in `module`, and whose application
+// identifier is registered by `appIdScript`.
+HRESULT RegisterServer(const CObjectMap& map, HINSTANCE module, const RegistryScript& appIdScript) noexcept;
+HRESULT UnregisterServer(const CObjectMap& map, HINSTANCE module, const RegistryScript& appIdScript) noexcept;

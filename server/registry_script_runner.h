@@ -2,27 +2,25 @@
 #pragma once
 
 #include <windows.h>
-#include <objbase.h>
 
-#include <string>
+#include <cstddef>
 
-// A GUID as the registry writes it: braces, upper-case digits, 38 characters.
-struct RegistryForm {
-    explicit RegistryForm(const GUID& guid) noexcept { StringFromGUID2(guid, text, ARRAYSIZE(text)); }
-    wchar_t text[39] = {};
-};
-
-struct ReplacementPair {
+// A variable that a script receives in addition to the common ones: a GUID,
+// given to the script in registry form.
+struct ScriptVariable {
     const wchar_t* name;
-    const wchar_t* value;
+    const GUID* value;
 };
 
-// Runs the script of resource "REGISTRY" `resourceId` of this library with
-// a registrar of its own, after adding the `extra` pairs (ended by a null
-// name), the module's common replacements and "Module", the library's own
-// path.
-HRESULT RunRegistryScript(UINT resourceId, bool registering, const ReplacementPair* extra) noexcept;
+// A registry script of the library: its resource identifier (type
+// "REGISTRY") and the variables it receives besides the common ones.
+struct RegistryScript {
+    UINT resourceId;
+    const ScriptVariable* variables;
+    std::size_t variableCount;
+};
 
-// The full path of `module`; HRESULT_FROM_WIN32 of the error when it cannot
-// be had, and of ERROR_INSUFFICIENT_BUFFER when it has 260 characters or more.
-HRESULT GetModulePath(HMODULE module, std::wstring& path) noexcept;
+// Runs `script` from the resources of `module` with a registrar of its own,
+// after adding the script's variables (those with a name and a value), the
+// module object's common replacements and "Module", the library's own path.
+HRESULT RunRegistryScript(HINSTANCE module, const RegistryScript& script, bool registering) noexcept;

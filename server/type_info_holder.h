@@ -11,7 +11,7 @@
 class CComTypeInfoHolder {
 public:
     constexpr CComTypeInfoHolder(const GUID* iid, const GUID* libid, WORD major, WORD minor) noexcept
-        : m_pguid(iid), m_plibid(libid), m_wMajor(major), m_wMinor(minor)
+        : iid_(iid), libid_(libid), major_(major), minor_(minor)
     {
     }
 
@@ -27,16 +27,20 @@ private:
         DISPID id = DISPID_UNKNOWN;
     };
 
-    bool Loaded() const noexcept { return m_pInfo.load(std::memory_order_acquire) && m_pMap.load(std::memory_order_acquire); }
+    bool Loaded() const noexcept
+    {
+        return info_.load(std::memory_order_acquire) && nameCache_.load(std::memory_order_acquire);
+    }
     HRESULT EnsureLoaded(LCID lcid) noexcept;
     HRESULT LoadNameCache(ITypeInfo* info) noexcept;
+    // The module's termination callback: releases the information and the cache.
     static void Cleanup(void* holder) noexcept;
 
-    const GUID* m_pguid;
-    const GUID* m_plibid;
-    WORD m_wMajor;
-    WORD m_wMinor;
-    std::atomic<ITypeInfo*> m_pInfo{nullptr};
-    std::atomic<NameCacheEntry*> m_pMap{nullptr};
-    LONG m_nCount = 0;
+    const GUID* iid_;
+    const GUID* libid_;
+    WORD major_;
+    WORD minor_;
+    std::atomic<ITypeInfo*> info_{nullptr};
+    std::atomic<NameCacheEntry*> nameCache_{nullptr};
+    LONG nameCount_ = 0;
 };

@@ -1,8 +1,8 @@
 #include "type_library_registration.h"
 
 #include "interface_boundary.h"
-#include "registry_script_runner.h"
-#include "resource_owners.h"
+#include "module_path.h"
+#include "unique_resource.h"
 
 #include <oleauto.h>
 #include <wrl/client.h>
@@ -35,10 +35,7 @@ std::wstring HelpDirectoryOf(const wchar_t* helpFile)
 struct ModuleTypeLibrary {
     HRESULT Load(HINSTANCE module) noexcept
     {
-        BSTR loadedFrom = nullptr;
-        const HRESULT hr = LoadModuleTypeLibrary(module, &library, &loadedFrom);
-        path.reset(loadedFrom);
-        return hr;
+        return LoadModuleTypeLibrary(module, &library, path.put());
     }
     ComPtr<ITypeLib> library;
     UniqueBstr path;
@@ -53,23 +50,22 @@ HRESULT LoadModuleTypeLibrary(HINSTANCE module, ITypeLib** library, BSTR* path) 
     *path = nullptr;
     return brindlemoss::InterfaceBoundary([&]() -> HRESULT {
         std::wstring modulePath;
-        HRESULT hr = GetModulePath(module, modulePath);
+        HRESULT hr = brindlemoss::GetModulePath(module, modulePath);
         if (FAILED(hr)) return hr;
 
+        ComPtr<ITypeLib> loaded;
         std::wstring loadedFrom = modulePath;
-        hr = LoadTypeLib(loadedFrom.c_str(), library);
+        hr = LoadTypeLib(loadedFrom.c_str(), &loaded);
         if (FAILED(hr)) {
             loadedFrom = modulePath.substr(0, ExtensionStart(modulePath)) + L".tlb";
             if (loadedFrom.size() >= MAX_PATH) return E_FAIL;
-            hr = LoadTypeLib(loadedFrom.c_str(), library);
+            hr = LoadTypeLib(loadedFrom.c_str(), &loaded);
             if (FAILED(hr)) return hr;
         }
-        *path = SysAllocString(loadedFrom.c_str());
-        if (!*path) {
-            (*library)->Release();
-            *library = nullptr;
-            return E_OUTOFMEMORY;
-        }
+        UniqueBstr loadedPath(SysAllocString(loadedFrom.c_str()));
+        if (!loadedPath) return E_OUTOFMEMORY;
+        *library = loaded.Detach();
+        *path = loadedPath.release();
         return hr;
     });
 }
@@ -81,9 +77,8 @@ HRESULT RegisterTypeLibrary(HINSTANCE module) noexcept
         const HRESULT hr = loaded.Load(module);
         if (FAILED(hr)) return hr;
 
-        BSTR rawHelpFile = nullptr;
-        loaded.library->GetDocumentation(-1, nullptr, nullptr, nullptr, &rawHelpFile);
-        UniqueBstr helpFile(rawHelpFile);
+        UniqueBstr helpFile;
+        loaded.library->GetDocumentation(-1, nullptr, nullptr, nullptr, helpFile.put());
         std::wstring helpDirectory;
         if (helpFile) helpDirectory = HelpDirectoryOf(helpFile.get());
         return RegisterTypeLib(loaded.library.Get(), loaded.path.get(),
@@ -98,12 +93,10 @@ HRESULT UnregisterTypeLibrary(HINSTANCE module) noexcept
         HRESULT hr = loaded.Load(module);
         if (FAILED(hr)) return hr;
 
-        TLIBATTR* attributes = nullptr;
-        hr = loaded.library->GetLibAttr(&attributes);
+        brindlemoss::UniqueLibAttr attributes(loaded.library.Get());
+        hr = loaded.library->GetLibAttr(attributes.put());
         if (FAILED(hr)) return hr;
-        hr = UnRegisterTypeLib(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum,
-                               attributes->lcid, attributes->syskind);
-        loaded.library->ReleaseTLibAttr(attributes);
-        return hr;
+        return UnRegisterTypeLib(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum,
+                                 attributes->lcid, attributes->syskind);
     });
 }

@@ -1,7 +1,7 @@
 // Read and Write of whole byte files.
 #include "binary_file_instance.h"
 #include "error_objects.h"
-#include "failure_reporting.h"
+#include "expected_failures.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ protected:
     ScratchFolder folder_;
 };
 
-void ExpectPublished(const brindlemoss::FileSystemFailure& failure)
+void ExpectPublished(const ExpectedFailure& failure)
 {
     const ErrorObject error = TakeErrorObject();
     ASSERT_TRUE(error.present);
@@ -106,16 +106,16 @@ TEST_F(ByteFileTest, ReadFailuresLeaveAnEmptyVariant)
         const char* what;
         std::wstring name;
         HRESULT result;
-        const brindlemoss::FileSystemFailure* published;
+        const ExpectedFailure* published;
     };
     const Case cases[] = {
-        {"missing file", folder_ / L"missing.bin", BF_E_OPENFILE, &brindlemoss::kOpenFileFailed},
-        {"a directory", folder_ / L"dir", BF_E_OPENFILE, &brindlemoss::kOpenFileFailed},
-        {"empty name", L"", BF_E_OPENFILE, &brindlemoss::kOpenFileFailed},
-        {"missing drive", L"\\\\?\\Q:\\no\\such.bin", BF_E_OPENFILE, &brindlemoss::kOpenFileFailed},
+        {"missing file", folder_ / L"missing.bin", BF_E_OPENFILE, &kExpectOpenFileFailed},
+        {"a directory", folder_ / L"dir", BF_E_OPENFILE, &kExpectOpenFileFailed},
+        {"empty name", L"", BF_E_OPENFILE, &kExpectOpenFileFailed},
+        {"missing drive", L"\\\\?\\Q:\\no\\such.bin", BF_E_OPENFILE, &kExpectOpenFileFailed},
         {"2^31 bytes", UnixFixture("2GiB.bin"), E_OUTOFMEMORY, nullptr},
         {"4 GiB and 5 bytes", UnixFixture("4GiB+5.bin"), E_OUTOFMEMORY, nullptr},
-        {"shorter than its size", UnixFixture("short-read.bin"), BF_E_READFILE, &brindlemoss::kReadFileFailed},
+        {"shorter than its size", UnixFixture("short-read.bin"), BF_E_READFILE, &kExpectReadFileFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -295,16 +295,16 @@ TEST_F(ByteFileTest, WriteFailuresOfTheFileSystemArePublished)
     struct Case {
         const char* what;
         std::wstring name;
-        const brindlemoss::FileSystemFailure& failure;
+        const ExpectedFailure& failure;
     };
     const Case cases[] = {
-        {"a plain file where a folder must be made", folder_ / L"plain.bin\\sub\\x.bin", brindlemoss::kCreateFailed},
-        {"a missing drive", L"Q:\\new\\x.bin", brindlemoss::kCreateFailed},
-        {"an empty name", L"", brindlemoss::kCreateFailed},
-        {"a plain file as the parent", folder_ / L"plain.bin\\x.bin", brindlemoss::kOpenFileFailed},
-        {"a folder where the file must go", folder_ / L"dir", brindlemoss::kOpenFileFailed},
-        {"a name that ends in a separator", folder_ / L"made\\", brindlemoss::kOpenFileFailed},
-        {"a full disk", UnixFixture("full.bin"), brindlemoss::kWriteFileFailed},
+        {"a plain file where a folder must be made", folder_ / L"plain.bin\\sub\\x.bin", kExpectCreateFailed},
+        {"a missing drive", L"Q:\\new\\x.bin", kExpectCreateFailed},
+        {"an empty name", L"", kExpectCreateFailed},
+        {"a plain file as the parent", folder_ / L"plain.bin\\x.bin", kExpectOpenFileFailed},
+        {"a folder where the file must go", folder_ / L"dir", kExpectOpenFileFailed},
+        {"a name that ends in a separator", folder_ / L"made\\", kExpectOpenFileFailed},
+        {"a full disk", UnixFixture("full.bin"), kExpectWriteFileFailed},
     };
     ByteArrayVariant data(Bytes(1 << 20, 0x5A));
     for (const Case& c : cases) {
@@ -322,7 +322,7 @@ TEST_F(ByteFileTest, WriteOfAFewBytesToAFullDiskIsReportedToo)
     // A buffered stream would take these bytes and lose them at closing.
     ByteArrayVariant data({1, 2, 3});
     EXPECT_EQ(Write(UnixFixture("full.bin"), data.value), BF_E_WRITEFILE);
-    ExpectPublished(brindlemoss::kWriteFileFailed);
+    ExpectPublished(kExpectWriteFileFailed);
 }
 
 } // namespace

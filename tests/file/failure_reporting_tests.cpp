@@ -11,15 +11,15 @@ namespace {
 TEST(FailureReporting, CodesHaveTheirFixedValuesAndMessages)
 {
     struct Case {
-        const brindlemoss::FileSystemFailure& failure;
+        const FileSystemFailure& failure;
         HRESULT value;
         const wchar_t* message;
     };
     const Case cases[] = {
-        {brindlemoss::kOpenFileFailed, static_cast<HRESULT>(0x800402BC), L"\u6253\u5F00\u6587\u4EF6\u5931\u8D25"},
-        {brindlemoss::kReadFileFailed, static_cast<HRESULT>(0x800402BD), L"\u8BFB\u6587\u4EF6\u5931\u8D25"},
-        {brindlemoss::kWriteFileFailed, static_cast<HRESULT>(0x800402BE), L"\u5199\u6587\u4EF6\u5931\u8D25"},
-        {brindlemoss::kCreateFailed, static_cast<HRESULT>(0x800402BF), L"\u521B\u5EFA\u5931\u8D25"},
+        {kOpenFileFailed, static_cast<HRESULT>(0x800402BC), L"\u6253\u5F00\u6587\u4EF6\u5931\u8D25"},
+        {kReadFileFailed, static_cast<HRESULT>(0x800402BD), L"\u8BFB\u6587\u4EF6\u5931\u8D25"},
+        {kWriteFileFailed, static_cast<HRESULT>(0x800402BE), L"\u5199\u6587\u4EF6\u5931\u8D25"},
+        {kCreateFailed, static_cast<HRESULT>(0x800402BF), L"\u521B\u5EFA\u5931\u8D25"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -31,8 +31,8 @@ TEST(FailureReporting, CodesHaveTheirFixedValuesAndMessages)
 
 TEST(FailureReporting, PublishesTheMessageAsTheThreadsErrorObject)
 {
-    for (const auto* failure : {&brindlemoss::kOpenFileFailed, &brindlemoss::kReadFileFailed,
-                                &brindlemoss::kWriteFileFailed, &brindlemoss::kCreateFailed}) {
+    for (const auto* failure : {&kOpenFileFailed, &kReadFileFailed,
+                                &kWriteFileFailed, &kCreateFailed}) {
         SCOPED_TRACE(failure->code);
         EXPECT_EQ(ReportFailure(failure->code, failure->message), failure->code);
         const ErrorObject error = TakeErrorObject();
@@ -50,11 +50,11 @@ TEST(FailureReporting, PublishesTheMessageAsTheThreadsErrorObject)
 
 TEST(FailureReporting, ErrorObjectsBelongToTheirThread)
 {
-    ReportFailure(brindlemoss::kCreateFailed);
+    ReportFailure(kCreateFailed);
     ErrorObject other;
     std::thread([&] { other = TakeErrorObject(); }).join();
     EXPECT_FALSE(other.present);
-    EXPECT_EQ(TakeErrorObject().description, brindlemoss::kCreateFailed.message);
+    EXPECT_EQ(TakeErrorObject().description, kCreateFailed.message);
 }
 
 } // namespace

@@ -68,7 +68,7 @@ TEST(PathSegments, VolumeRootsOfNetworkAndDevicePathsAreSkipped)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path.begin(), c.path.end()));
         const PathSegments segments = SplitPathSegments(c.path.c_str(), static_cast<std::int32_t>(c.path.size()));
-        EXPECT_EQ(brindlemoss::FirstSegmentBelowVolumeRoot(segments), c.first);
+        EXPECT_EQ(FirstSegmentBelowVolumeRoot(segments), c.first);
     }
 }
 

@@ -1,7 +1,7 @@
 // WriteString: the byte-order marks and the bytes of each encoding.
 #include "binary_file_instance.h"
 #include "error_objects.h"
-#include "failure_reporting.h"
+#include "expected_failures.h"
 #include "encodings.h"
 #include "scratch_folder.h"
 
@@ -166,7 +166,7 @@ TEST_F(WriteStringTest, Utf32RefusesLoneSurrogatesWhereUtf16PassesThemThrough)
             EXPECT_EQ(WriteString(folder_ / L"s.txt", c.text, type), BF_E_WRITEFILE);
             EXPECT_EQ(ReadFileBytes(folder_ / L"s.txt"), MarkOf(type));
             const ErrorObject error = TakeErrorObject();
-            EXPECT_EQ(error.description, brindlemoss::kWriteFileFailed.message);
+            EXPECT_EQ(error.description, kExpectWriteFileFailed.message);
         }
         EXPECT_EQ(WriteString(folder_ / L"s.txt", c.text, UTIL_ENCODE_TYPE_UTF16LE), S_OK);
         EXPECT_EQ(ReadFileBytes(folder_ / L"s.txt").size(), 2 + 2 * c.text.size());
@@ -194,15 +194,15 @@ TEST_F(WriteStringTest, FailuresOfTheFileSystemArePublished)
         const char* what;
         std::wstring name;
         UTIL_ENCODE_TYPE type;
-        const brindlemoss::FileSystemFailure& failure;
+        const ExpectedFailure& failure;
     };
     const Case cases[] = {
         {"a plain file where a folder must be made", folder_ / L"plain.txt\\sub\\x.txt", UTIL_ENCODE_TYPE_UTF8,
-         brindlemoss::kCreateFailed},
-        {"a folder where the file must go", folder_ / L"dir", UTIL_ENCODE_TYPE_UTF8, brindlemoss::kOpenFileFailed},
-        {"the mark to a full disk", UnixFixture("full.bin"), UTIL_ENCODE_TYPE_UTF16BE, brindlemoss::kWriteFileFailed},
+         kExpectCreateFailed},
+        {"a folder where the file must go", folder_ / L"dir", UTIL_ENCODE_TYPE_UTF8, kExpectOpenFileFailed},
+        {"the mark to a full disk", UnixFixture("full.bin"), UTIL_ENCODE_TYPE_UTF16BE, kExpectWriteFileFailed},
         {"the text to a full disk", UnixFixture("full.bin"), UTIL_ENCODE_TYPE_DEFAULT_LOCALE,
-         brindlemoss::kWriteFileFailed},
+         kExpectWriteFileFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

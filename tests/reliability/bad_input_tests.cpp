@@ -3,7 +3,7 @@
 // the file system takes in unusual ways. Each refusal gives its exact code,
 // publishes nothing that is not due, and leaves the test folder as it was.
 #include "error_objects.h"
-#include "failure_reporting.h"
+#include "expected_failures.h"
 #include "encodings.h"
 #include "scratch_folder.h"
 #include "server_under_test.h"
@@ -65,9 +65,9 @@ protected:
         struct Republish {
             ~Republish() { PublishSentinel(); }
         } republish;
-        const brindlemoss::FileSystemFailure* failures[] = {&brindlemoss::kOpenFileFailed,
-                                                            &brindlemoss::kReadFileFailed,
-                                                            &brindlemoss::kWriteFileFailed, &brindlemoss::kCreateFailed};
+        const ExpectedFailure* failures[] = {&kExpectOpenFileFailed,
+                                                            &kExpectReadFileFailed,
+                                                            &kExpectWriteFileFailed, &kExpectCreateFailed};
         const ErrorObject error = TakeErrorObject();
         for (const auto* failure : failures) {
             if (failure->code != code) continue;

@@ -2,7 +2,7 @@
 // its own and into folders that all of them create at the same moment, while
 // other threads take and drop class objects, instances and server locks.
 #include "error_objects.h"
-#include "failure_reporting.h"
+#include "expected_failures.h"
 #include "registered_type_library.h"
 #include "scratch_folder.h"
 #include "server_under_test.h"
@@ -209,11 +209,11 @@ TEST(Concurrency, ApartmentsWorkOnTheirOwnObjectsWhileOthersChurnTheServer)
                 // Each thread's error object is its own, whatever the others publish.
                 VARIANT result;
                 expect("Read of a missing file", round, file->Read(missing.get(), &result), BF_E_OPENFILE);
-                if (TakeErrorObject().description != brindlemoss::kOpenFileFailed.message) {
+                if (TakeErrorObject().description != kExpectOpenFileFailed.message) {
                     failures.Add("another error object after a failed open");
                 }
                 expect("Write to a full disk", round, file->Write(full.get(), array.value), BF_E_WRITEFILE);
-                if (TakeErrorObject().description != brindlemoss::kWriteFileFailed.message) {
+                if (TakeErrorObject().description != kExpectWriteFileFailed.message) {
                     failures.Add("another error object after a failed write");
                 }
             }

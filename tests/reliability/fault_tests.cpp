@@ -5,7 +5,7 @@
 // nothing beyond it: the object and the process go on working.
 #include "error_objects.h"
 #include "expected_registry.h"
-#include "failure_reporting.h"
+#include "expected_failures.h"
 #include "registered_type_library.h"
 #include "registry_scratch.h"
 #include "scratch_folder.h"
@@ -116,7 +116,7 @@ TEST_F(Faults, AFullDiskFailsEachWriteAndNothingElse)
             const HRESULT hr = c.call();
             const std::wstring published = Published();
             const bool right = hr == c.result && (c.result == S_OK ? published == L"sentinel"
-                                                                   : published == brindlemoss::kWriteFileFailed.message);
+                                                                   : published == kExpectWriteFileFailed.message);
             if (!right) ++wrong;
             ++calls;
         }
@@ -135,7 +135,7 @@ TEST_F(Faults, AFileShorterThanItsSizeFailsTheReadEveryTime)
     int wrong = 0;
     for (int round = 0; round < rounds; ++round) {
         PublishSentinel();
-        if (ReadInto(file_.Get(), shortRead) != BF_E_READFILE || Published() != brindlemoss::kReadFileFailed.message) {
+        if (ReadInto(file_.Get(), shortRead) != BF_E_READFILE || Published() != kExpectReadFileFailed.message) {
             ++wrong;
         }
     }
@@ -179,7 +179,7 @@ TEST_F(Faults, AFileThatShrinksAndGrowsWhileItIsRead)
             ++wrongBytes;
         }
         const std::wstring published = Published();
-        if (hr == BF_E_READFILE && published != brindlemoss::kReadFileFailed.message) ++wrongReports;
+        if (hr == BF_E_READFILE && published != kExpectReadFileFailed.message) ++wrongReports;
         if (hr == S_OK && published != L"sentinel") ++wrongReports;
     }
     stop = true;
@@ -206,17 +206,17 @@ TEST_F(Faults, AFolderReplacedByAFileBetweenCalls)
         const char* what;
         std::function<HRESULT()> call;
         HRESULT result;
-        const brindlemoss::FileSystemFailure& failure;
+        const ExpectedFailure& failure;
     };
     const Case cases[] = {
         {"Write below it", [&] { return Write(folder + L"\\sub\\x.bin", bytes); }, BF_E_CREATE,
-         brindlemoss::kCreateFailed},
+         kExpectCreateFailed},
         {"Write into it", [&] { return Write(folder + L"\\x.bin", bytes); }, BF_E_OPENFILE,
-         brindlemoss::kOpenFileFailed},
+         kExpectOpenFileFailed},
         {"WriteString below it", [&] { return WriteString(folder + L"\\sub\\x.txt", L"t", 1); }, BF_E_CREATE,
-         brindlemoss::kCreateFailed},
+         kExpectCreateFailed},
         {"Read from it", [&] { return ReadInto(file_.Get(), folder + L"\\sub\\x.bin"); }, BF_E_OPENFILE,
-         brindlemoss::kOpenFileFailed},
+         kExpectOpenFileFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -263,8 +263,8 @@ TEST_F(Faults, AFolderThatTurnsIntoAFileAndBackWhileWritersRun)
         ++results[hr];
         const std::wstring published = Published();
         if ((hr == S_OK && published != L"sentinel") ||
-            (hr == BF_E_CREATE && published != brindlemoss::kCreateFailed.message) ||
-            (hr == BF_E_OPENFILE && published != brindlemoss::kOpenFileFailed.message)) {
+            (hr == BF_E_CREATE && published != kExpectCreateFailed.message) ||
+            (hr == BF_E_OPENFILE && published != kExpectOpenFileFailed.message)) {
             ++wrongReports;
         }
     }
@@ -306,13 +306,13 @@ TEST_F(Faults, FilesThatAnotherOpenerHolds)
         PublishSentinel();
         Bytes bytes;
         EXPECT_EQ(ReadInto(file_.Get(), name, &bytes), c.read);
-        EXPECT_EQ(Published(), c.read == S_OK ? L"sentinel" : brindlemoss::kOpenFileFailed.message);
+        EXPECT_EQ(Published(), c.read == S_OK ? L"sentinel" : kExpectOpenFileFailed.message);
         if (c.read == S_OK) {
             EXPECT_EQ(bytes, content);
         }
         PublishSentinel();
         EXPECT_EQ(Write(name, {9, 9}), c.write);
-        EXPECT_EQ(Published(), c.write == S_OK ? L"sentinel" : brindlemoss::kOpenFileFailed.message);
+        EXPECT_EQ(Published(), c.write == S_OK ? L"sentinel" : kExpectOpenFileFailed.message);
         EXPECT_EQ(WriteString(name, L"t", UTIL_ENCODE_TYPE_UTF8), c.write);
         CloseHandle(held);
         // A refused write leaves the file as it was.
@@ -330,7 +330,7 @@ std::string RunClient(const std::wstring& lateFile, const std::wstring& earlyFil
     HANDLE readEnd = nullptr, writeEnd = nullptr;
     if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return "no pipe";
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    std::wstring command = L"\"" + WindowsPathOf(BRINDLEMOSS_LATE_BOUND_CLIENT) + L"\" \"" + BuiltDllPath() + L"\" \"" +
+    std::wstring command = L"\"" + LateBoundClientPath() + L"\" \"" + BuiltDllPath() + L"\" \"" +
                            lateFile + L"\" \"" + earlyFile + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -537,7 +537,7 @@ TEST(ServerFaults, HundredsOfLoadAndUnloadCyclesWithCallsBetween)
         check(GetModuleHandleW(BuiltDllPath().c_str()) == nullptr, "unloaded");
         // The error object outlives the library that published it.
         const ErrorObject error = TakeErrorObject();
-        check(error.description == brindlemoss::kOpenFileFailed.message && error.source == L"IBinaryFile" &&
+        check(error.description == kExpectOpenFileFailed.message && error.source == L"IBinaryFile" &&
               error.guid == CLSID_BinaryFile,
               "the error object after unloading");
     }

@@ -3,7 +3,7 @@
 // is watched. A leak of a buffer, an array, a string or an error object on
 // any one path shows as growth long before the run ends.
 #include "error_objects.h"
-#include "failure_reporting.h"
+#include "expected_failures.h"
 #include "registered_type_library.h"
 #include "scratch_folder.h"
 #include "server_under_test.h"

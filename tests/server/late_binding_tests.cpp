@@ -1,8 +1,8 @@
 // Late-bound calls through IDispatch alone, as a script host makes them,
 // with the type library registered from the built DLL.
-#include "binary_file.h"
+#include "binary_file_instance.h"
 #include "error_objects.h"
-#include "failure_reporting.h"
+#include "expected_failures.h"
 #include "registered_type_library.h"
 #include "scratch_folder.h"
 
@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(RegisterBuiltTypeLibrary(), S_OK);
-        ASSERT_EQ(CreateBinaryFileObject(nullptr, IID_IDispatch, reinterpret_cast<void**>(dispatch_.GetAddressOf())),
+        ASSERT_EQ(CreateBinaryFile(nullptr, IID_IDispatch, reinterpret_cast<void**>(dispatch_.GetAddressOf())),
                   S_OK);
     }
 
@@ -154,7 +154,7 @@ TEST_F(LateBinding, FailuresReachTheCallerWithTheirMessage)
     EXPECT_TRUE(hr == BF_E_OPENFILE || (hr == DISP_E_EXCEPTION && lastException_ == BF_E_OPENFILE))
         << std::hex << hr << " " << lastException_;
     if (hr == DISP_E_EXCEPTION) {
-        EXPECT_EQ(lastDescription_, brindlemoss::kOpenFileFailed.message);
+        EXPECT_EQ(lastDescription_, kExpectOpenFileFailed.message);
     }
     EXPECT_EQ(result.vt, VT_EMPTY);
 
@@ -169,7 +169,7 @@ TEST_F(LateBinding, TheTypeInformationIsLoadedOnceAndShared)
     ComPtr<ITypeInfo> first, second;
     ASSERT_EQ(dispatch_->GetTypeInfo(0, 0, &first), S_OK);
     ComPtr<IDispatch> another;
-    ASSERT_EQ(CreateBinaryFileObject(nullptr, IID_IDispatch, reinterpret_cast<void**>(another.GetAddressOf())), S_OK);
+    ASSERT_EQ(CreateBinaryFile(nullptr, IID_IDispatch, reinterpret_cast<void**>(another.GetAddressOf())), S_OK);
     ASSERT_EQ(another->GetTypeInfo(0, 0x0409, &second), S_OK);
     EXPECT_EQ(first.Get(), second.Get());
     TYPEATTR* attributes = nullptr;
@@ -199,7 +199,7 @@ public:
 TEST_F(LateBinding, AnAggregatedObjectRunsTheCallOnItsInnerObject)
 {
     PassThroughController controller;
-    ASSERT_EQ(CreateBinaryFileObject(&controller, IID_IUnknown, reinterpret_cast<void**>(&controller.inner)), S_OK);
+    ASSERT_EQ(CreateBinaryFile(&controller, IID_IUnknown, reinterpret_cast<void**>(&controller.inner)), S_OK);
     ASSERT_EQ(controller.QueryInterface(IID_IDispatch, reinterpret_cast<void**>(dispatch_.ReleaseAndGetAddressOf())),
               S_OK);
     UniqueBstr name = MakeBstr(folder_ / L"agg.txt");

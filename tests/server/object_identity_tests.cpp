@@ -1,8 +1,7 @@
 // What a client observes of a BinaryFile object's identity: its views,
 // reference counts, module locks, safety options and aggregation.
-#include "binary_file.h"
+#include "binary_file_instance.h"
 #include "error_objects.h"
-#include "module.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +25,7 @@ ComPtr<Interface> Query(IUnknown* object, REFIID iid)
 ComPtr<IUnknown> NewObject()
 {
     ComPtr<IUnknown> object;
-    EXPECT_EQ(CreateBinaryFileObject(nullptr, IID_IUnknown, reinterpret_cast<void**>(object.GetAddressOf())), S_OK);
+    EXPECT_EQ(CreateBinaryFile(nullptr, IID_IUnknown, reinterpret_cast<void**>(object.GetAddressOf())), S_OK);
     return object;
 }
 
@@ -54,10 +53,10 @@ TEST(ObjectIdentity, ViewsAndTheIdentityPointer)
 
 TEST(ObjectIdentity, CountsAndTheModuleLock)
 {
-    const LONG locks = Module().GetLockCount();
+    ASSERT_EQ(ProcessServer().CanUnloadNow(), S_OK);
     IUnknown* object = nullptr;
-    ASSERT_EQ(CreateBinaryFileObject(nullptr, IID_IUnknown, reinterpret_cast<void**>(&object)), S_OK);
-    EXPECT_EQ(Module().GetLockCount(), locks + 1);
+    ASSERT_EQ(CreateBinaryFile(nullptr, IID_IUnknown, reinterpret_cast<void**>(&object)), S_OK);
+    EXPECT_EQ(ProcessServer().CanUnloadNow(), S_FALSE);
     EXPECT_EQ(object->AddRef(), 2u);
     EXPECT_EQ(object->Release(), 1u);
     // Every view counts on the one object.
@@ -65,17 +64,17 @@ TEST(ObjectIdentity, CountsAndTheModuleLock)
     ASSERT_EQ(object->QueryInterface(IID_IObjectSafety, reinterpret_cast<void**>(&safety)), S_OK);
     EXPECT_EQ(safety->Release(), 1u);
     EXPECT_EQ(object->Release(), 0u);
-    EXPECT_EQ(Module().GetLockCount(), locks);
+    EXPECT_EQ(ProcessServer().CanUnloadNow(), S_OK);
 }
 
 TEST(ObjectIdentity, CreationFailures)
 {
-    const LONG locks = Module().GetLockCount();
+    ASSERT_EQ(ProcessServer().CanUnloadNow(), S_OK);
     void* object = reinterpret_cast<void*>(1);
-    EXPECT_EQ(CreateBinaryFileObject(nullptr, IID_IClassFactory, &object), E_NOINTERFACE);
+    EXPECT_EQ(CreateBinaryFile(nullptr, IID_IClassFactory, &object), E_NOINTERFACE);
     EXPECT_EQ(object, nullptr);
-    EXPECT_EQ(Module().GetLockCount(), locks);
-    EXPECT_EQ(CreateBinaryFileObject(nullptr, IID_IUnknown, nullptr), E_POINTER);
+    EXPECT_EQ(ProcessServer().CanUnloadNow(), S_OK);
+    EXPECT_EQ(CreateBinaryFile(nullptr, IID_IUnknown, nullptr), E_POINTER);
 }
 
 TEST(ObjectIdentity, OnlyIBinaryFilePublishesErrorObjects)
@@ -160,7 +159,7 @@ class Controller final : public IPersist {
 public:
     Controller()
     {
-        created = CreateBinaryFileObject(this, IID_IUnknown, reinterpret_cast<void**>(&inner));
+        created = CreateBinaryFile(this, IID_IUnknown, reinterpret_cast<void**>(&inner));
     }
     ~Controller()
     {
@@ -191,11 +190,11 @@ public:
 
 TEST(Aggregation, TheInnerUnknownCountsItselfAndItsViewsCountOnTheController)
 {
-    const LONG locks = Module().GetLockCount();
+    ASSERT_EQ(ProcessServer().CanUnloadNow(), S_OK);
     {
         Controller controller;
         ASSERT_EQ(controller.created, S_OK);
-        EXPECT_EQ(Module().GetLockCount(), locks + 1);
+        EXPECT_EQ(ProcessServer().CanUnloadNow(), S_FALSE);
         EXPECT_EQ(controller.count, 1u);
 
         IUnknown* innerAgain = nullptr;
@@ -226,7 +225,7 @@ TEST(Aggregation, TheInnerUnknownCountsItselfAndItsViewsCountOnTheController)
         safety->Release();
         EXPECT_EQ(controller.count, 1u);
     }
-    EXPECT_EQ(Module().GetLockCount(), locks);
+    EXPECT_EQ(ProcessServer().CanUnloadNow(), S_OK);
 }
 
 // With the untrusted-caller option enabled, no method touches the disk.

@@ -6,6 +6,8 @@
 #include "scratch_folder.h"
 
 #include "Brindlemoss.h"
+#include "resource_ids.h"
+#include "unique_resource.h"
 
 #include <gtest/gtest.h>
 
@@ -40,15 +42,16 @@ std::string Narrow(const std::wstring& ascii)
     return std::string(ascii.begin(), ascii.end());
 }
 
-Bytes ScriptFileBytes(const char* unixPath)
+// The scripts as the build wrote them, by their file names.
+Bytes ScriptFileBytes(const char* name)
 {
-    return ReadFileBytes(WindowsPathOf(unixPath));
+    return ReadFileBytes(GeneratedRegistryScript(name));
 }
 
 // The scripts are ASCII, so each byte is one character.
-std::wstring ScriptText(const char* unixPath)
+std::wstring ScriptText(const char* name)
 {
-    const Bytes bytes = ScriptFileBytes(unixPath);
+    const Bytes bytes = ScriptFileBytes(name);
     return std::wstring(bytes.begin(), bytes.end());
 }
 
@@ -66,13 +69,13 @@ const Variables kLibraryVariables{{L"APPID", kAppId}, {L"Module", kModuleVariabl
 
 const std::wstring& AppIdScript()
 {
-    static const std::wstring script = ScriptText(BRINDLEMOSS_APPID_REGISTRY_SCRIPT);
+    static const std::wstring script = ScriptText("AppID.rgs");
     return script;
 }
 
 const std::wstring& ClassScript()
 {
-    static const std::wstring script = ScriptText(BRINDLEMOSS_CLASS_REGISTRY_SCRIPT);
+    static const std::wstring script = ScriptText("BinaryFile.rgs");
     return script;
 }
 
@@ -319,26 +322,21 @@ TEST(RegistryScripts, GeneratedFilesHoldExactlyTheseBytes)
         "\t\t}\r\n"
         "\t}\r\n"
         "}\r\n";
-    const Bytes appIdBytes = ScriptFileBytes(BRINDLEMOSS_APPID_REGISTRY_SCRIPT);
-    const Bytes classBytes = ScriptFileBytes(BRINDLEMOSS_CLASS_REGISTRY_SCRIPT);
+    const Bytes appIdBytes = ScriptFileBytes("AppID.rgs");
+    const Bytes classBytes = ScriptFileBytes("BinaryFile.rgs");
     EXPECT_EQ(std::string(appIdBytes.begin(), appIdBytes.end()), appIdScript);
     EXPECT_EQ(std::string(classBytes.begin(), classBytes.end()), classScript);
 }
 
-struct LibraryFreer {
-    void operator()(HMODULE module) const noexcept { FreeLibrary(module); }
-};
-
 TEST(RegistryScripts, TheLibraryCarriesThemAsRegistry101And102)
 {
-    const std::unique_ptr<std::remove_pointer_t<HMODULE>, LibraryFreer> library(
-        LoadLibraryExW(WindowsPathOf(BRINDLEMOSS_DLL).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
-    ASSERT_NE(library, nullptr);
+    const brindlemoss::UniqueLibrary library(LoadLibraryExW(BuiltDllPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    ASSERT_TRUE(library);
     struct Script {
         WORD id;
         const char* file;
     };
-    const Script scripts[] = {{101, BRINDLEMOSS_APPID_REGISTRY_SCRIPT}, {102, BRINDLEMOSS_CLASS_REGISTRY_SCRIPT}};
+    const Script scripts[] = {{IDR_APPID_REGISTRY_SCRIPT, "AppID.rgs"}, {IDR_BINARYFILE_REGISTRY_SCRIPT, "BinaryFile.rgs"}};
     for (const Script& script : scripts) {
         SCOPED_TRACE(script.id);
         const HRSRC found = FindResourceExW(library.get(), L"REGISTRY", MAKEINTRESOURCEW(script.id),

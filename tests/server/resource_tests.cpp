@@ -26,7 +26,7 @@ namespace {
 constexpr LANGID kChineseSimplified = MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED);
 constexpr LANGID kEnglishUs = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
 
-std::wstring DllPath() { return WindowsPathOf(BRINDLEMOSS_DLL); }
+std::wstring DllPath() { return BuiltDllPath(); }
 
 struct LibraryFreer {
     void operator()(HMODULE module) const noexcept { FreeLibrary(module); }

@@ -3,7 +3,7 @@
 // attribute. The expected values are written out here on purpose, apart from
 // the description the build writes the library from.
 #include "Brindlemoss.h"
-#include "resource_owners.h"
+#include "unique_resource.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ namespace {
 // The library of stdole2.tlb, where IDispatch comes from.
 constexpr GUID kStdOleLibrary = {0x00020430, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
-std::wstring DllPath() { return WindowsPathOf(BRINDLEMOSS_DLL); }
+std::wstring DllPath() { return BuiltDllPath(); }
 
 std::wstring Text(const UniqueBstr& text)
 {

@@ -1,6 +1,6 @@
 // Late binding before and after the type library is registered, in one
 // process: a failed load is not remembered.
-#include "binary_file.h"
+#include "binary_file_instance.h"
 #include "registered_type_library.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ TEST(UnregisteredTypeLibrary, CallsFailWithTheLoadsFailureUntilItIsRegistered)
     ASSERT_TRUE(FAILED(notRegistered));
 
     ComPtr<IDispatch> dispatch;
-    ASSERT_EQ(CreateBinaryFileObject(nullptr, IID_IDispatch, reinterpret_cast<void**>(dispatch.GetAddressOf())), S_OK);
+    ASSERT_EQ(CreateBinaryFile(nullptr, IID_IDispatch, reinterpret_cast<void**>(dispatch.GetAddressOf())), S_OK);
     ITypeInfo* info = reinterpret_cast<ITypeInfo*>(1);
     EXPECT_EQ(dispatch->GetTypeInfo(0, 0, &info), notRegistered);
     EXPECT_EQ(info, nullptr);

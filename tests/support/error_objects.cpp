@@ -1,6 +1,6 @@
 #include "error_objects.h"
 
-#include "resource_owners.h"
+#include "unique_resource.h"
 
 #include <oleauto.h>
 #include <wrl/client.h>

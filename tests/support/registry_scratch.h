@@ -3,7 +3,7 @@
 // through the real registry without touching the prefix's own classes.
 #pragma once
 
-#include "registry_key.h"
+#include "unique_resource.h"
 
 #include <windows.h>
 

@@ -114,18 +114,6 @@ void WriteFileBytes(const std::wstring& path, const Bytes& bytes)
     ASSERT_EQ(written, bytes.size());
 }
 
-std::wstring WindowsPathOf(const std::string& unixPath)
-{
-    std::wstring path = L"Z:";
-    for (const char c : unixPath) path += (c == '/') ? L'\\' : wchar_t(c);
-    return path;
-}
-
-std::wstring UnixFixture(const char* name)
-{
-    return WindowsPathOf(std::string(BRINDLEMOSS_UNIX_FIXTURES) + "/" + name);
-}
-
 brindlemoss::UniqueBstr MakeBstr(const std::wstring& text)
 {
     return brindlemoss::UniqueBstr(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())));

@@ -3,7 +3,8 @@
 #pragma once
 
 #include "Brindlemoss.h"
-#include "resource_owners.h"
+#include "test_environment.h"
+#include "unique_resource.h"
 
 #include <cstdint>
 #include <string>
@@ -36,12 +37,6 @@ bool FileExists(const std::wstring& path);
 bool DirectoryExists(const std::wstring& path);
 Bytes ReadFileBytes(const std::wstring& path);
 void WriteFileBytes(const std::wstring& path, const Bytes& bytes);
-
-// The Windows name of a Unix path (drive Z: is the Unix root).
-std::wstring WindowsPathOf(const std::string& unixPath);
-
-// The Windows name of a file that the Unix side staged.
-std::wstring UnixFixture(const char* name);
 
 brindlemoss::UniqueBstr MakeBstr(const std::wstring& text);
 // A BSTR with an exact byte length, which may be odd.

@@ -1,7 +1,7 @@
 #include "stored_enum_size.h"
 
 #include "generation_failure.h"
-#include "resource_owners.h"
+#include "unique_resource.h"
 
 #include <oleauto.h>
 #include <wrl/client.h>
@@ -96,10 +96,9 @@ void StoreEnumerationSize(const wchar_t* path, UINT index, ULONG size)
     Check(LoadTypeLibEx(path, REGKIND_NONE, &library), L"loading the rewritten", path);
     ComPtr<ITypeInfo> type;
     Check(library->GetTypeInfo(index, &type), L"reading back the enumeration in", path);
-    TYPEATTR* attributes = nullptr;
-    Check(type->GetTypeAttr(&attributes), L"reading back the attributes of the enumeration in", path);
+    UniqueTypeAttr attributes(type.Get());
+    Check(type->GetTypeAttr(attributes.put()), L"reading back the attributes of the enumeration in", path);
     const bool stuck = attributes->typekind == TKIND_ENUM && attributes->cbSizeInstance == size;
-    type->ReleaseTypeAttr(attributes);
     if (!stuck) throw GenerationFailure{L"rewriting the size of the enumeration in " + std::wstring(path), E_FAIL};
 }
 

@@ -1,9 +1,11 @@
 // The exported functions of the in-process server and the loader's entry
 // point.
+#include "class_table.h"
 #include "interface_boundary.h"
 #include "module.h"
-#include "object_map.h"
+#include "module_state.h"
 #include "registration.h"
+#include "startup_failure.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
 {
@@ -24,10 +26,12 @@ extern "C" HRESULT STDAPICALLTYPE DllCanUnloadNow()
 
 extern "C" HRESULT STDAPICALLTYPE DllRegisterServer()
 {
-    return brindlemoss::InterfaceBoundary([] { return RegisterServer(); });
+    return brindlemoss::InterfaceBoundary(
+        [] { return RegisterServer(ObjectMap(), BaseModule().Instance(), kAppIdRegistryScript); });
 }
 
 extern "C" HRESULT STDAPICALLTYPE DllUnregisterServer()
 {
-    return brindlemoss::InterfaceBoundary([] { return UnregisterServer(); });
+    return brindlemoss::InterfaceBoundary(
+        [] { return UnregisterServer(ObjectMap(), BaseModule().Instance(), kAppIdRegistryScript); });
 }

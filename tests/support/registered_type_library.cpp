@@ -1,12 +1,10 @@
 #include "registered_type_library.h"
 
 #include "Brindlemoss.h"
-#include "scratch_folder.h"
+#include "test_environment.h"
 
 #include <oleauto.h>
 #include <wrl/client.h>
-
-std::wstring BuiltDllPath() { return WindowsPathOf(BRINDLEMOSS_DLL); }
 
 HRESULT RegisterBuiltTypeLibrary()
 {

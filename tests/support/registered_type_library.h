@@ -5,10 +5,9 @@
 #include <windows.h>
 #include <oaidl.h>
 
-#include <string>
+#include "test_environment.h"
 
-// The Windows path of the built Brindlemoss.dll.
-std::wstring BuiltDllPath();
+#include <string>
 
 HRESULT RegisterBuiltTypeLibrary();
 HRESULT UnregisterBuiltTypeLibrary();

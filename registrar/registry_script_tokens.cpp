@@ -1,28 +1,17 @@
 #include "registry_script_tokens.h"
 
 #include "registry_script.h"
+#include "script_quoting.h"
 
 namespace brindlemoss {
 namespace {
 
-constexpr wchar_t kQuote = L'\'';
+constexpr wchar_t kQuote = kScriptQuote;
 constexpr wchar_t kPercent = L'%';
 
 bool IsSpace(wchar_t c)
 {
     return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f';
-}
-
-// Inside a quoted string a value is read as that string's own text is, so a
-// value with its quotes doubled (the module's path) reaches the registry as
-// it was before the doubling. A lone quote, which in the script would end
-// the string, is kept: a value never ends a token.
-void AppendAsQuotedText(const std::wstring& value, std::wstring& text)
-{
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        text += value[i];
-        if (value[i] == kQuote && i + 1 < value.size() && value[i + 1] == kQuote) ++i;
-    }
 }
 
 class Tokenizer {

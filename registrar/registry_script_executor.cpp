@@ -1,7 +1,7 @@
 // The registry calls carry no view flag: keys land in the caller's own view.
 #include "registry_script_executor.h"
 
-#include "registry_key.h"
+#include "unique_resource.h"
 
 namespace brindlemoss {
 namespace {

@@ -1,13 +1,10 @@
 // The library's static objects, constructed in this order at load (before
 // DllMain) and destroyed in the reverse order when it is detached: the base
-// record, the object map, the module object. Module() lives here so that
-// every user of the module pulls them all in.
-#include "binary_file.h"
-#include "module.h"
-#include "object_map.h"
-#include "registration.h"
+// record, the object map, the module object.
+#include "module_state.h"
 
-#include <iterator>
+#include "class_table.h"
+#include "module.h"
 
 #if defined(__GLIBCXX__)
 namespace __gnu_cxx {
@@ -34,29 +31,11 @@ struct RuntimeArenaRelease {
 };
 RuntimeArenaRelease g_runtimeArenaRelease;
 
-bool g_startupFailed = false;
-CBrindlemossModule* g_module = nullptr;
-
-const void* NoCategories() noexcept { return nullptr; }
-
 CBaseModule g_baseModule;
-
-ObjectMapEntry g_binaryFileEntry{
-    &CLSID_BinaryFile, &UpdateBinaryFileRegistry, &CreateClassObject, &CreateBinaryFileObject, {nullptr},
-    &NoCategories,
-};
-ObjectMapEntry* const g_entries[] = {&g_binaryFileEntry};
-CObjectMap g_objectMap(g_baseModule.Instance(), std::begin(g_entries), std::end(g_entries));
-
+CObjectMap g_objectMap(g_baseModule.Instance(), ClassTableBegin(), ClassTableEnd());
 CBrindlemossModule g_brindlemossModule;
 
 } // namespace
 
-void ReportStartupFailure() noexcept { g_startupFailed = true; }
-bool StartupFailed() noexcept { return g_startupFailed; }
-
 CBaseModule& BaseModule() noexcept { return g_baseModule; }
 CObjectMap& ObjectMap() noexcept { return g_objectMap; }
-
-void SetModule(CBrindlemossModule* module) noexcept { g_module = module; }
-CBrindlemossModule& Module() noexcept { return *g_module; }

@@ -1,11 +1,12 @@
+// The class's creation function and its error-information support.
 #include "binary_file.h"
 
 #include "com_object.h"
 
 HRESULT CreateBinaryFileObject(IUnknown* controller, REFIID iid, void** result) noexcept
 {
-    if (!controller) return brindlemoss::CreateStandalone<CBinaryFile>(iid, result);
-    return brindlemoss::CreateAggregated<CBinaryFile>(controller, iid, result);
+    if (!controller) return CreateStandalone<CBinaryFile>(iid, result);
+    return CreateAggregated<CBinaryFile>(controller, iid, result);
 }
 
 HRESULT STDMETHODCALLTYPE CBinaryFile::InterfaceSupportsErrorInfo(REFIID iid)

@@ -1,0 +1,18 @@
+# The settings that every Windows program and library of this tree shares,
+# given to one target at a time.
+
+# Wide-character Windows headers without their rarely used parts, and the
+# language's min/max in place of the headers' macros.
+set(BRINDLEMOSS_WINDOWS_DEFINITIONS UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
+
+# Compiles `target` with the tree's warnings and definitions and, for a
+# program or a DLL, links it statically, so that it imports system DLLs
+# only (the runtime's own DLLs are not on a Windows user's machine).
+function(brindlemoss_windows_target target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    target_compile_definitions(${target} PRIVATE ${BRINDLEMOSS_WINDOWS_DEFINITIONS})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE" OR type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+        target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
+    endif()
+endfunction()

@@ -1,0 +1,18 @@
+// The full path of a loaded module, and the result of a failed Windows call.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace brindlemoss {
+
+// HRESULT_FROM_WIN32 of the calling thread's last error; E_FAIL when the
+// failed call left none.
+HRESULT LastErrorResult() noexcept;
+
+// The full path of `module`; HRESULT_FROM_WIN32 of the error when it cannot
+// be had, and of ERROR_INSUFFICIENT_BUFFER when it has 260 characters or more.
+HRESULT GetModulePath(HMODULE module, std::wstring& path) noexcept;
+
+} // namespace brindlemoss
