@@ -1,6 +1,7 @@
 #include "child_process.h"
 
 #include "measurement.h"
+#include "support.h"
 
 #include <windows.h>
 
@@ -8,14 +9,13 @@
 
 namespace bench {
 
-ChildOutput RunChild(const std::wstring& commandLine, const std::wstring& outputFile)
-{
-    ChildOutput result;
-    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE output = CreateFileW(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (output == INVALID_HANDLE_VALUE) return result;
+namespace {
 
+// Starts `commandLine` with `output` (inheritable) as its standard output;
+// its input and error are ours. The process, or an empty handle when it
+// could not be started.
+UniqueHandle Start(const std::wstring& commandLine, HANDLE output)
+{
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -25,25 +25,36 @@ ChildOutput RunChild(const std::wstring& commandLine, const std::wstring& output
     PROCESS_INFORMATION process{};
     std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
     line.push_back(L'\0');
-    result.started =
-        CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process) != 0;
-    CloseHandle(output);
-    if (!result.started) return result;
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    result.exitCode = code;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
+        return UniqueHandle();
+    const UniqueHandle thread(process.hThread);
+    return UniqueHandle(process.hProcess);
+}
 
-    HANDLE input = CreateFileW(outputFile.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (input != INVALID_HANDLE_VALUE) {
-        char chunk[4096];
-        DWORD read = 0;
-        while (ReadFile(input, chunk, sizeof chunk, &read, nullptr) && read > 0) result.text.append(chunk, read);
-        CloseHandle(input);
-    }
+} // namespace
+
+ChildOutput RunChild(const std::wstring& commandLine, const std::wstring& outputFile)
+{
+    ChildOutput result;
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    UniqueFileHandle output(CreateFileW(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!output) return result;
+    const UniqueHandle process = Start(commandLine, output.get());
+    output.reset();
+    result.started = static_cast<bool>(process);
+    if (!result.started) return result;
+    WaitForSingleObject(process.get(), INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.get(), &code);
+    result.exitCode = code;
+
+    const UniqueFileHandle input(CreateFileW(outputFile.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    char chunk[4096];
+    DWORD read = 0;
+    while (input && ReadFile(input.get(), chunk, sizeof chunk, &read, nullptr) && read > 0)
+        result.text.append(chunk, read);
     DeleteFileW(outputFile.c_str());
     return result;
 }
@@ -52,27 +63,14 @@ std::vector<TimedLine> RunChildTimed(const std::wstring& commandLine, const std:
 {
     std::vector<TimedLine> lines;
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE readEnd = nullptr;
-    HANDLE writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) return lines;
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION process{};
-    std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
-    line.push_back(L'\0');
-    const bool started =
-        CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process) != 0;
-    CloseHandle(writeEnd);
-    if (!started) {
-        CloseHandle(readEnd);
-        return lines;
-    }
+    UniqueHandle readEnd;
+    UniqueHandle writeEnd;
+    if (!CreatePipe(readEnd.put(), writeEnd.put(), &inheritable, 0)) return lines;
+    SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0);
+    const UniqueHandle process = Start(commandLine, writeEnd.get());
+    // Ours closed, the pipe ends when the child's end goes.
+    writeEnd.reset();
+    if (!process) return lines;
 
     // Until the last line, not until the end of the pipe: a helper that the
     // program started may keep its end open.
@@ -80,7 +78,7 @@ std::vector<TimedLine> RunChildTimed(const std::wstring& commandLine, const std:
     bool finished = false;
     char chunk[4096];
     DWORD read = 0;
-    while (!finished && ReadFile(readEnd, chunk, sizeof chunk, &read, nullptr) && read > 0) {
+    while (!finished && ReadFile(readEnd.get(), chunk, sizeof chunk, &read, nullptr) && read > 0) {
         const double arrived = Now();
         pending.append(chunk, read);
         std::size_t end;
@@ -92,10 +90,10 @@ std::vector<TimedLine> RunChildTimed(const std::wstring& commandLine, const std:
             lines.push_back(TimedLine{arrived, std::move(text)});
         }
     }
-    CloseHandle(readEnd);
-    WaitForSingleObject(process.hProcess, INFINITE);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    // Before the wait: whatever the program still writes must find no
+    // reader, not a full pipe that would hold it up.
+    readEnd.reset();
+    WaitForSingleObject(process.get(), INFINITE);
     return lines;
 }
 

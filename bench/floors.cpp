@@ -1,37 +1,28 @@
 #include "floors.h"
 
+#include "support.h"
+
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace bench {
 
 namespace {
 
-struct HandleCloser {
-    void operator()(HANDLE handle) const noexcept { CloseHandle(handle); }
-};
-using UniqueHandle = std::unique_ptr<void, HandleCloser>;
-
-struct Freer {
-    void operator()(void* block) const noexcept { std::free(block); }
-};
-using UniqueBlock = std::unique_ptr<std::uint8_t, Freer>;
-
 UniqueBlock Allocate(std::size_t size) { return UniqueBlock(static_cast<std::uint8_t*>(std::malloc(size ? size : 1))); }
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-UniqueHandle OpenForReading(const wchar_t* path)
+UniqueFileHandle OpenForReading(const wchar_t* path)
 {
-    HANDLE handle = CreateFileW(path, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return UniqueHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+    return UniqueFileHandle(
+        CreateFileW(path, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-UniqueHandle OpenForWriting(const wchar_t* path)
+UniqueFileHandle OpenForWriting(const wchar_t* path)
 {
-    HANDLE handle = CreateFileW(path, GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return UniqueHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+    return UniqueFileHandle(
+        CreateFileW(path, GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 bool WriteWhole(HANDLE file, const void* bytes, std::size_t size)
@@ -87,7 +78,7 @@ bool WriteWidened32(HANDLE file, const std::uint16_t* __restrict in, std::size_t
 
 SAFEARRAY* ReadIntoNewArray(const wchar_t* path)
 {
-    UniqueHandle file = OpenForReading(path);
+    UniqueFileHandle file = OpenForReading(path);
     if (!file) return nullptr;
     const std::int64_t size = SizeOf(file.get());
     if (size < 0 || size > 0x7FFFFFFF) return nullptr;
@@ -104,7 +95,7 @@ SAFEARRAY* ReadIntoNewArray(const wchar_t* path)
 
 std::int64_t ReadIntoBuffer(const wchar_t* path, void* buffer, std::size_t capacity)
 {
-    UniqueHandle file = OpenForReading(path);
+    UniqueFileHandle file = OpenForReading(path);
     if (!file) return -1;
     const std::int64_t size = SizeOf(file.get());
     if (size < 0 || static_cast<std::uint64_t>(size) > capacity) return -1;
@@ -119,13 +110,13 @@ bool WriteCopyOfArray(const wchar_t* path, SAFEARRAY* array)
     UniqueBlock buffer = Allocate(size);
     if (!buffer) return false;
     std::memcpy(buffer.get(), array->pvData, size);
-    UniqueHandle file = OpenForWriting(path);
+    UniqueFileHandle file = OpenForWriting(path);
     return file && WriteWhole(file.get(), buffer.get(), size);
 }
 
 bool WriteArrayInPlace(const wchar_t* path, SAFEARRAY* array)
 {
-    UniqueHandle file = OpenForWriting(path);
+    UniqueFileHandle file = OpenForWriting(path);
     return file && WriteWhole(file.get(), array->pvData, array->rgsabound[0].cElements);
 }
 
@@ -138,7 +129,7 @@ bool WriteEncodedText(const wchar_t* path, BSTR text, int type)
         {{}, 0},           {{0xEF, 0xBB, 0xBF}, 3},    {{0xFF, 0xFE}, 2},
         {{0xFE, 0xFF}, 2}, {{0xFF, 0xFE, 0, 0}, 4}, {{0, 0, 0xFE, 0xFF}, 4},
     };
-    UniqueHandle file = OpenForWriting(path);
+    UniqueFileHandle file = OpenForWriting(path);
     if (!file) return false;
     if (kMarks[type].length && !WriteWhole(file.get(), kMarks[type].bytes, kMarks[type].length)) return false;
 

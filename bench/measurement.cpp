@@ -56,8 +56,9 @@ std::vector<std::size_t> OrderOfRound(std::size_t n, std::size_t round)
 
 } // namespace
 
-Samples SideBySide(const std::vector<Operation>& contenders, int batch, int warmups, int rounds)
+Rounds RunRounds(const std::vector<Operation>& contenders, int batch, int rounds)
 {
+    constexpr int warmups = 1;
     const std::size_t count = contenders.size();
     Samples samples(count);
     for (int round = 0; round < warmups + rounds; ++round) {
@@ -73,7 +74,19 @@ Samples SideBySide(const std::vector<Operation>& contenders, int batch, int warm
         if (round < warmups) continue;
         for (std::size_t k = 0; k < count; ++k) samples[k].push_back(seconds[k] / (2.0 * batch));
     }
-    return samples;
+    return Rounds(std::move(samples));
+}
+
+double Rounds::Seconds(std::size_t c) const { return Median(samples_[c]); }
+
+double Rounds::Ratio(std::size_t a, std::size_t b) const { return Median(Ratios(samples_[a], samples_[b])); }
+
+double Rounds::Growth(std::size_t larger, std::size_t smaller, double scale) const
+{
+    std::vector<double> growth;
+    for (std::size_t r = 0; r < samples_[smaller].size(); ++r)
+        growth.push_back(samples_[larger][r] * scale / samples_[smaller][r]);
+    return Median(growth);
 }
 
 } // namespace bench

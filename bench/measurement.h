@@ -2,7 +2,9 @@
 // runs once, next to the others.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -22,10 +24,30 @@ using Operation = std::function<double(int batch)>;
 // Seconds per operation: one row per contender, one column per round.
 using Samples = std::vector<std::vector<double>>;
 
+// The figures of contenders that ran side by side, as the tables give them:
+// medians over the rounds, of times and of ratios taken within each round.
+class Rounds {
+public:
+    explicit Rounds(Samples samples) : samples_(std::move(samples)) {}
+
+    // Seconds per operation of contender `c`.
+    double Seconds(std::size_t c) const;
+    // Contender `a`'s time over `b`'s.
+    double Ratio(std::size_t a, std::size_t b) const;
+    // `larger`'s time times `scale` over `smaller`'s: with `scale` the
+    // smaller amount of work over the larger, the cost per unit of work of
+    // the larger over that of the smaller.
+    double Growth(std::size_t larger, std::size_t smaller, double scale) const;
+
+private:
+    Samples samples_;
+};
+
 // Every round runs each contender twice, in an order that changes from round
-// to round and then in its mirror; the first `warmups` rounds are thrown
-// away. The machine's speed drifts by more than the differences we look
-// for, so a comparison is only ever made between runs of the same round.
-Samples SideBySide(const std::vector<Operation>& contenders, int batch, int warmups, int rounds);
+// to round and then in its mirror; a first round, thrown away, pays for the
+// first touch of files, pages and caches. The machine's speed drifts by more
+// than the differences we look for, so a comparison is only ever made
+// between runs of the same round.
+Rounds RunRounds(const std::vector<Operation>& contenders, int batch, int rounds);
 
 } // namespace bench

@@ -1,6 +1,6 @@
 #include "report.h"
 
-#include <windows.h>
+#include "support.h"
 
 #include <cmath>
 #include <cstdio>
@@ -116,13 +116,7 @@ bool Report::WriteJson(const std::wstring& path) const
     }
     json += "\n  ]\n}\n";
 
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool complete = WriteFile(file, json.data(), static_cast<DWORD>(json.size()), &written, nullptr) &&
-                          written == json.size();
-    CloseHandle(file);
-    return complete;
+    return WriteWholeFile(path, json.data(), json.size());
 }
 
 } // namespace bench

@@ -16,3 +16,11 @@ function(brindlemoss_windows_target target)
         target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
     endif()
 endfunction()
+
+# A static library of one folder of the tree: its sources, the tree's
+# settings, and the folder itself as the include folder of its users.
+function(brindlemoss_folder_library target)
+    add_library(${target} STATIC ${ARGN})
+    brindlemoss_windows_target(${target})
+    target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()

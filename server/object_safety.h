@@ -4,6 +4,7 @@
 
 #include <windows.h>
 #include <objsafe.h>
+#include <wrl/client.h>
 
 template <class T, DWORD Supported>
 class IObjectSafetyImpl : public IObjectSafety {
@@ -11,14 +12,13 @@ public:
     HRESULT STDMETHODCALLTYPE GetInterfaceSafetyOptions(REFIID iid, DWORD* supported, DWORD* enabled) override
     {
         if (!supported || !enabled) return E_POINTER;
-        IUnknown* offered = nullptr;
-        const HRESULT hr = Identity()->QueryInterface(iid, reinterpret_cast<void**>(&offered));
+        Microsoft::WRL::ComPtr<IUnknown> offered;
+        const HRESULT hr = Identity()->QueryInterface(iid, reinterpret_cast<void**>(offered.GetAddressOf()));
         if (FAILED(hr)) {
             *supported = 0;
             *enabled = 0;
             return hr;
         }
-        offered->Release();
         *supported = Supported;
         *enabled = currentSafety_;
         return hr;
@@ -26,9 +26,10 @@ public:
 
     HRESULT STDMETHODCALLTYPE SetInterfaceSafetyOptions(REFIID iid, DWORD mask, DWORD enabled) override
     {
-        IUnknown* offered = nullptr;
-        if (FAILED(Identity()->QueryInterface(iid, reinterpret_cast<void**>(&offered)))) return E_NOINTERFACE;
-        offered->Release();
+        Microsoft::WRL::ComPtr<IUnknown> offered;
+        if (FAILED(Identity()->QueryInterface(iid, reinterpret_cast<void**>(offered.GetAddressOf())))) {
+            return E_NOINTERFACE;
+        }
         if (mask & ~Supported) return E_FAIL;
         currentSafety_ = (currentSafety_ & ~mask) | (enabled & mask);
         return S_OK;
