@@ -2,11 +2,14 @@
 #include "binary_file_instance.h"
 #include "error_objects.h"
 #include "expected_failures.h"
+#include "late_bound_caller.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
 
 using brindlemoss::UniqueBstr;
+using brindlemoss::UniqueSafeArray;
+using brindlemoss::UniqueVariant;
 using Microsoft::WRL::ComPtr;
 
 namespace {
@@ -28,63 +31,32 @@ protected:
     ScratchFolder folder_;
 };
 
-void ExpectPublished(const ExpectedFailure& failure)
-{
-    const ErrorObject error = TakeErrorObject();
-    ASSERT_TRUE(error.present);
-    EXPECT_EQ(error.description, failure.message);
-    EXPECT_EQ(error.source, L"IBinaryFile");
-    EXPECT_EQ(error.guid, CLSID_BinaryFile);
-}
-
-void ExpectNothingPublished() { EXPECT_TRUE(IsSentinel(TakeErrorObject())); }
-
-// A safe array descriptor with the given bounds and no data block, as a
-// hand-made or hostile caller could pass it.
-struct BareDescriptor {
-    BareDescriptor(UINT dimensions, ULONG elements, LONG lowerBound)
-    {
-        SafeArrayAllocDescriptor(dimensions ? dimensions : 1, &array);
-        array->cbElements = 1;
-        for (UINT i = 0; i < array->cDims; ++i) array->rgsabound[i] = {elements, lowerBound};
-        array->cDims = static_cast<USHORT>(dimensions);
-    }
-    ~BareDescriptor()
-    {
-        array->cDims = 1;
-        SafeArrayDestroyDescriptor(array);
-    }
-    SAFEARRAY* array = nullptr;
-};
-
 TEST_F(ByteFileTest, ReadGivesTheFileInANewArrayWithLowerBoundZero)
 {
     for (const Bytes& content : {Bytes{}, Bytes{1, 2, 0, 254, 255}}) {
         WriteFileBytes(folder_ / L"in.bin", content);
-        VARIANT result;
-        result.vt = VT_I4;
-        ASSERT_EQ(Read(folder_ / L"in.bin", &result), S_OK);
-        ASSERT_EQ(result.vt, VT_ARRAY | VT_UI1);
-        EXPECT_EQ(SafeArrayGetDim(result.parray), 1u);
+        UniqueVariant result;
+        result->vt = VT_I4;
+        ASSERT_EQ(Read(folder_ / L"in.bin", result.get()), S_OK);
+        ASSERT_EQ(result->vt, VT_ARRAY | VT_UI1);
+        EXPECT_EQ(SafeArrayGetDim(result->parray), 1u);
         LONG lower = -7, upper = -7;
-        SafeArrayGetLBound(result.parray, 1, &lower);
-        SafeArrayGetUBound(result.parray, 1, &upper);
+        SafeArrayGetLBound(result->parray, 1, &lower);
+        SafeArrayGetUBound(result->parray, 1, &upper);
         EXPECT_EQ(lower, 0);
         EXPECT_EQ(upper, static_cast<LONG>(content.size()) - 1);
-        EXPECT_EQ(BytesOf(result), content);
-        VariantClear(&result);
+        EXPECT_EQ(BytesOf(*result.get()), content);
     }
-    ExpectNothingPublished();
+    EXPECT_TRUE(NothingPublished());
 }
 
 TEST_F(ByteFileTest, ReadUsesTheNameUpToItsFirstZeroUnit)
 {
     WriteFileBytes(folder_ / L"a.bin", {7, 8});
     const std::wstring name = (folder_ / L"a.bin") + std::wstring(L"\0junk", 5);
-    VARIANT result;
-    ASSERT_EQ(file_->Read(MakeBstr(name).get(), &result), S_OK);
-    EXPECT_EQ(BytesOf(result), (Bytes{7, 8}));
-    VariantClear(&result);
+    UniqueVariant result;
+    ASSERT_EQ(file_->Read(MakeBstr(name).get(), result.get()), S_OK);
+    EXPECT_EQ(BytesOf(*result.get()), (Bytes{7, 8}));
 }
 
 TEST_F(ByteFileTest, ReadRefusesNullPointersWithoutTouchingTheVariant)
@@ -96,7 +68,7 @@ TEST_F(ByteFileTest, ReadRefusesNullPointersWithoutTouchingTheVariant)
     EXPECT_EQ(result.vt, VT_I4);
     EXPECT_EQ(file_->Read(nullptr, nullptr), E_POINTER);
     EXPECT_EQ(file_->Read(MakeBstr(folder_ / L"x").get(), nullptr), E_POINTER);
-    ExpectNothingPublished();
+    EXPECT_TRUE(NothingPublished());
 }
 
 TEST_F(ByteFileTest, ReadFailuresLeaveAnEmptyVariant)
@@ -109,26 +81,22 @@ TEST_F(ByteFileTest, ReadFailuresLeaveAnEmptyVariant)
         const ExpectedFailure* published;
     };
     const Case cases[] = {
-        {"missing file", folder_ / L"missing.bin", BF_E_OPENFILE, &kExpectOpenFileFailed},
-        {"a directory", folder_ / L"dir", BF_E_OPENFILE, &kExpectOpenFileFailed},
-        {"empty name", L"", BF_E_OPENFILE, &kExpectOpenFileFailed},
-        {"missing drive", L"\\\\?\\Q:\\no\\such.bin", BF_E_OPENFILE, &kExpectOpenFileFailed},
+        {"missing file", folder_ / L"missing.bin", kExpectOpenFileFailed.code, &kExpectOpenFileFailed},
+        {"a directory", folder_ / L"dir", kExpectOpenFileFailed.code, &kExpectOpenFileFailed},
+        {"empty name", L"", kExpectOpenFileFailed.code, &kExpectOpenFileFailed},
+        {"missing drive", L"\\\\?\\Q:\\no\\such.bin", kExpectOpenFileFailed.code, &kExpectOpenFileFailed},
         {"2^31 bytes", UnixFixture("2GiB.bin"), E_OUTOFMEMORY, nullptr},
         {"4 GiB and 5 bytes", UnixFixture("4GiB+5.bin"), E_OUTOFMEMORY, nullptr},
-        {"shorter than its size", UnixFixture("short-read.bin"), BF_E_READFILE, &kExpectReadFileFailed},
+        {"shorter than its size", UnixFixture("short-read.bin"), kExpectReadFileFailed.code, &kExpectReadFileFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PublishSentinel();
-        VARIANT result;
-        result.vt = VT_I4;
-        EXPECT_EQ(Read(c.name, &result), c.result);
-        EXPECT_EQ(result.vt, VT_EMPTY);
-        if (c.published) {
-            ExpectPublished(*c.published);
-        } else {
-            ExpectNothingPublished();
-        }
+        UniqueVariant result;
+        result->vt = VT_I4;
+        EXPECT_EQ(Read(c.name, result.get()), c.result);
+        EXPECT_EQ(result->vt, VT_EMPTY);
+        EXPECT_TRUE(c.published ? Published(*c.published) : NothingPublished());
     }
 }
 
@@ -156,16 +124,13 @@ TEST_F(ByteFileTest, WriteStoresTheArrayWhateverItsLowerBound)
         EXPECT_EQ(BytesOf(data.value), c.bytes);
         EXPECT_EQ(data.value.parray->cLocks, 0u);
     }
-    ExpectNothingPublished();
+    EXPECT_TRUE(NothingPublished());
 }
 
 TEST_F(ByteFileTest, WriteFollowsOneReferenceToAByteArrayVariant)
 {
     ByteArrayVariant inner({0x10, 0x20, 0x30});
-    VARIANT data;
-    data.vt = VT_BYREF | VT_VARIANT;
-    data.pvarVal = &inner.value;
-    ASSERT_EQ(Write(folder_ / L"out.bin", data), S_OK);
+    ASSERT_EQ(Write(folder_ / L"out.bin", ReferenceTo(&inner.value)), S_OK);
     EXPECT_EQ(ReadFileBytes(folder_ / L"out.bin"), (Bytes{0x10, 0x20, 0x30}));
 }
 
@@ -178,49 +143,37 @@ TEST_F(ByteFileTest, WriteCreatesMissingParentsAndReadGivesTheBytesBack)
     ASSERT_EQ(Write(name, data.value), S_OK);
     EXPECT_TRUE(DirectoryExists(folder_ / L"new1\\new2"));
 
-    VARIANT result;
-    ASSERT_EQ(Read(name, &result), S_OK);
-    EXPECT_EQ(BytesOf(result), content);
+    UniqueVariant result;
+    ASSERT_EQ(Read(name, result.get()), S_OK);
+    EXPECT_EQ(BytesOf(*result.get()), content);
     LONG lower = -1;
-    SafeArrayGetLBound(result.parray, 1, &lower);
+    SafeArrayGetLBound(result->parray, 1, &lower);
     EXPECT_EQ(lower, 0);
-    VariantClear(&result);
 }
 
 TEST_F(ByteFileTest, WriteRefusesEveryOtherShapeBeforeTouchingAnything)
 {
     WriteFileBytes(folder_ / L"keep.bin", {1, 2, 3});
     ByteArrayVariant bytes({4, 5});
-    VARIANT byteReference;  // a reference to the byte array variant
-    byteReference.vt = VT_BYREF | VT_VARIANT;
-    byteReference.pvarVal = &bytes.value;
+    VARIANT byteReference = ReferenceTo(&bytes.value);
 
     VARIANT arrayByReference;
     arrayByReference.vt = VT_ARRAY | VT_UI1 | VT_BYREF;
     arrayByReference.pparray = &bytes.value.parray;
 
-    VARIANT referenceToReference;
-    referenceToReference.vt = VT_BYREF | VT_VARIANT;
-    referenceToReference.pvarVal = &byteReference;
+    const VARIANT referenceToReference = ReferenceTo(&byteReference);
+    const VARIANT nullReference = ReferenceTo(nullptr);
+    const UniqueVariant empty;
 
-    VARIANT nullReference;
-    nullReference.vt = VT_BYREF | VT_VARIANT;
-    nullReference.pvarVal = nullptr;
+    UniqueVariant text;
+    text->vt = VT_BSTR;
+    text->bstrVal = SysAllocString(L"\x0201\x0403");
 
-    VARIANT empty;
-    VariantInit(&empty);
+    UniqueVariant variants;
+    variants->vt = VT_ARRAY | VT_VARIANT;
+    variants->parray = SafeArrayCreateVector(VT_VARIANT, 0, 2);
 
-    VARIANT text;
-    text.vt = VT_BSTR;
-    text.bstrVal = SysAllocString(L"\x0201\x0403");
-
-    VARIANT variants;
-    variants.vt = VT_ARRAY | VT_VARIANT;
-    variants.parray = SafeArrayCreateVector(VT_VARIANT, 0, 2);
-
-    VARIANT integer;
-    integer.vt = VT_I4;
-    integer.lVal = 0x01020304;
+    const VARIANT integer = IntegerArgument(0x01020304);
 
     struct Case {
         const char* what;
@@ -228,8 +181,8 @@ TEST_F(ByteFileTest, WriteRefusesEveryOtherShapeBeforeTouchingAnything)
     };
     const Case cases[] = {
         {"a byte array by reference", &arrayByReference}, {"a reference to a reference", &referenceToReference},
-        {"a null reference", &nullReference},              {"VT_EMPTY", &empty},
-        {"a string", &text},                               {"an array of variants", &variants},
+        {"a null reference", &nullReference},              {"VT_EMPTY", empty.get()},
+        {"a string", text.get()},                          {"an array of variants", variants.get()},
         {"an integer", &integer},
     };
     const std::wstring before = folder_.Snapshot();
@@ -239,16 +192,14 @@ TEST_F(ByteFileTest, WriteRefusesEveryOtherShapeBeforeTouchingAnything)
         EXPECT_EQ(Write(folder_ / L"new\\x.bin", *c.data), E_INVALIDARG);
     }
     EXPECT_EQ(folder_.Snapshot(), before);
-    ExpectNothingPublished();
-    VariantClear(&text);
-    VariantClear(&variants);
+    EXPECT_TRUE(NothingPublished());
 }
 
 TEST_F(ByteFileTest, WriteAnswersUnusableArraysWithOutOfMemoryBeforeTouchingAnything)
 {
     WriteFileBytes(folder_ / L"keep.bin", {1, 2, 3});
     SAFEARRAYBOUND bounds[2] = {{2, 0}, {2, 0}};
-    SAFEARRAY* twoDimensions = SafeArrayCreate(VT_UI1, 2, bounds);
+    const UniqueSafeArray twoDimensions(SafeArrayCreate(VT_UI1, 2, bounds));
     BareDescriptor tooMany(1, 0x80000000u, 0);
     BareDescriptor noData(1, 16, 0);
     BareDescriptor noDimensions(0, 0, 0);
@@ -259,7 +210,7 @@ TEST_F(ByteFileTest, WriteAnswersUnusableArraysWithOutOfMemoryBeforeTouchingAnyt
     };
     const Case cases[] = {
         {"a null array", nullptr},
-        {"two dimensions", twoDimensions},
+        {"two dimensions", twoDimensions.get()},
         {"no dimensions", noDimensions.array},
         {"2^31 elements", tooMany.array},
         {"bounds without a data block", noData.array},
@@ -274,18 +225,16 @@ TEST_F(ByteFileTest, WriteAnswersUnusableArraysWithOutOfMemoryBeforeTouchingAnyt
         EXPECT_EQ(Write(folder_ / L"new\\x.bin", data), E_OUTOFMEMORY);
     }
     EXPECT_EQ(folder_.Snapshot(), before);
-    ExpectNothingPublished();
-    SafeArrayDestroy(twoDimensions);
+    EXPECT_TRUE(NothingPublished());
 }
 
 TEST_F(ByteFileTest, WriteTestsTheNameBeforeTheData)
 {
-    VARIANT empty;
-    VariantInit(&empty);
-    EXPECT_EQ(file_->Write(nullptr, empty), E_POINTER);
+    const UniqueVariant empty;
+    EXPECT_EQ(file_->Write(nullptr, *empty.get()), E_POINTER);
     ByteArrayVariant data({1});
     EXPECT_EQ(file_->Write(nullptr, data.value), E_POINTER);
-    ExpectNothingPublished();
+    EXPECT_TRUE(NothingPublished());
 }
 
 TEST_F(ByteFileTest, WriteFailuresOfTheFileSystemArePublished)
@@ -311,7 +260,7 @@ TEST_F(ByteFileTest, WriteFailuresOfTheFileSystemArePublished)
         SCOPED_TRACE(c.what);
         PublishSentinel();
         EXPECT_EQ(Write(c.name, data.value), c.failure.code);
-        ExpectPublished(c.failure);
+        EXPECT_TRUE(Published(c.failure));
     }
     EXPECT_EQ(ReadFileBytes(folder_ / L"plain.bin"), Bytes{1});
     EXPECT_TRUE(DirectoryExists(folder_ / L"made"));
@@ -321,8 +270,8 @@ TEST_F(ByteFileTest, WriteOfAFewBytesToAFullDiskIsReportedToo)
 {
     // A buffered stream would take these bytes and lose them at closing.
     ByteArrayVariant data({1, 2, 3});
-    EXPECT_EQ(Write(UnixFixture("full.bin"), data.value), BF_E_WRITEFILE);
-    ExpectPublished(kExpectWriteFileFailed);
+    EXPECT_EQ(Write(UnixFixture("full.bin"), data.value), kExpectWriteFileFailed.code);
+    EXPECT_TRUE(Published(kExpectWriteFileFailed));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // Making the missing directories above a file.
+#include "apartment.h"
 #include "binary_file.h"
 #include "binary_file_instance.h"
 #include "path_segments.h"
@@ -91,11 +92,12 @@ TEST_F(ParentDirectoryTest, MakesEachMissingDirectoryAndNeverTheFile)
 
 TEST_F(ParentDirectoryTest, ResolvesARelativeNameAgainstTheCurrentDirectory)
 {
-    wchar_t saved[MAX_PATH];
-    GetCurrentDirectoryW(MAX_PATH, saved);
-    ASSERT_TRUE(SetCurrentDirectoryW(folder_.Path().c_str()));
-    const bool made = CBinaryFile::CreateParentDirectories(L"out\\x.bin");
-    SetCurrentDirectoryW(saved);
+    bool made = false;
+    {
+        const CurrentDirectory inTheFolder(folder_.Path());
+        ASSERT_TRUE(inTheFolder.Entered());
+        made = CBinaryFile::CreateParentDirectories(L"out\\x.bin");
+    }
     EXPECT_TRUE(made);
     EXPECT_TRUE(DirectoryExists(folder_ / L"out"));
 }
@@ -117,30 +119,13 @@ TEST_F(ParentDirectoryTest, PlainFilesInThePath)
 
 TEST_F(ParentDirectoryTest, NamesThatCannotBeMade)
 {
-    wchar_t drive = 0;
-    const DWORD drives = GetLogicalDrives();
-    for (wchar_t letter = L'Q'; letter <= L'Y'; ++letter) {
-        if (!(drives & (1u << (letter - L'A')))) {
-            drive = letter;
-            break;
-        }
-    }
-    ASSERT_NE(drive, 0);
-    const std::wstring missingDrive = std::wstring(1, drive) + L":\\new\\x.bin";
+    const std::wstring drive = MissingDrive();
+    ASSERT_FALSE(drive.empty());
+    const std::wstring missingDrive = drive + L"\\new\\x.bin";
     EXPECT_FALSE(CBinaryFile::CreateParentDirectories(missingDrive.c_str()));
     EXPECT_FALSE(CBinaryFile::CreateParentDirectories(L""));
     // A network name that no server answers.
     EXPECT_FALSE(CBinaryFile::CreateParentDirectories(L"\\\\nosuchserver\\share\\new\\x.bin"));
-}
-
-// `base` followed by directories of at most 200 characters (a Unix file
-// name has at most 255 bytes) and "\\x", `length` characters in all.
-std::wstring NameOfLength(const std::wstring& base, std::size_t length, wchar_t fill)
-{
-    std::wstring name = base;
-    while (length - name.size() > 2 + 201) name += std::wstring(200, fill) + L"\\";
-    name += std::wstring(length - name.size() - 2, fill) + L"\\x";
-    return name;
 }
 
 TEST_F(ParentDirectoryTest, AFullPathMayHave1022CharactersAndNoMore)
@@ -193,14 +178,11 @@ TEST_F(ParentDirectoryTest, ManyWritersIntoOneNewFolderAllSucceed)
         std::vector<std::thread> writers;
         for (int t = 0; t < kThreads; ++t) {
             writers.emplace_back([&, t] {
-                CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-                {
-                    ComPtr<IBinaryFile> file = MakeBinaryFile();
-                    ByteArrayVariant data({static_cast<std::uint8_t>(t)});
-                    const std::wstring name = folder + L"\\f" + std::to_wstring(t) + L".bin";
-                    results[t] = file->Write(MakeBstr(name).get(), data.value);
-                }
-                CoUninitialize();
+                const Apartment apartment;
+                ComPtr<IBinaryFile> file = MakeBinaryFile();
+                ByteArrayVariant data({static_cast<std::uint8_t>(t)});
+                const std::wstring name = folder + L"\\f" + std::to_wstring(t) + L".bin";
+                results[t] = file->Write(MakeBstr(name).get(), data.value);
             });
         }
         for (auto& writer : writers) writer.join();

@@ -37,8 +37,6 @@ protected:
     ScratchFolder folder_;
 };
 
-void ExpectNothingPublished() { EXPECT_TRUE(IsSentinel(TakeErrorObject())); }
-
 TEST_F(WriteStringTest, EachEncodingWritesItsMarkAndTheTextsBytes)
 {
     const std::wstring text = L"A\u20AC\U0001F600";  // A, €, 😀 (0041 20AC D83D DE00)
@@ -63,7 +61,7 @@ TEST_F(WriteStringTest, EachEncodingWritesItsMarkAndTheTextsBytes)
     // Code page 1252 has € at 0x80, and no mark.
     ASSERT_EQ(WriteString(folder_ / L"t.txt", L"A\u20AC", UTIL_ENCODE_TYPE_DEFAULT_LOCALE), S_OK);
     EXPECT_EQ(ReadFileBytes(folder_ / L"t.txt"), (Bytes{0x41, 0x80}));
-    ExpectNothingPublished();
+    EXPECT_TRUE(NothingPublished());
 }
 
 TEST_F(WriteStringTest, AZeroUnitIsWrittenLikeAnyOtherCharacter)
@@ -84,9 +82,7 @@ TEST_F(WriteStringTest, AZeroUnitIsWrittenLikeAnyOtherCharacter)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         ASSERT_EQ(WriteString(folder_ / L"z.txt", text, c.type), S_OK);
-        Bytes expected = MarkOf(c.type);
-        expected.insert(expected.end(), c.text.begin(), c.text.end());
-        EXPECT_EQ(Hex(ReadFileBytes(folder_ / L"z.txt")), Hex(expected));
+        EXPECT_EQ(Hex(ReadFileBytes(folder_ / L"z.txt")), Hex(Concat(MarkOf(c.type), c.text)));
     }
 }
 
@@ -111,7 +107,7 @@ TEST_F(WriteStringTest, AnEmptyTextLeavesTheMarkOnly)
             EXPECT_EQ(ReadFileBytes(folder_ / L"e.txt"), MarkOf(type));
         }
     }
-    ExpectNothingPublished();
+    EXPECT_TRUE(NothingPublished());
 }
 
 TEST_F(WriteStringTest, RefusedArgumentsTouchNoFileOrDirectory)
@@ -142,7 +138,7 @@ TEST_F(WriteStringTest, RefusedArgumentsTouchNoFileOrDirectory)
     EXPECT_EQ(file_->WriteString(nullptr, text.get(), UTIL_ENCODE_TYPE_UTF8), E_POINTER);
     EXPECT_EQ(file_->WriteString(nullptr, text.get(), static_cast<UTIL_ENCODE_TYPE>(9)), E_POINTER);
     EXPECT_EQ(folder_.Snapshot(), before);
-    ExpectNothingPublished();
+    EXPECT_TRUE(NothingPublished());
 }
 
 TEST_F(WriteStringTest, Utf32RefusesLoneSurrogatesWhereUtf16PassesThemThrough)
@@ -163,10 +159,9 @@ TEST_F(WriteStringTest, Utf32RefusesLoneSurrogatesWhereUtf16PassesThemThrough)
         SCOPED_TRACE(c.what);
         for (const UTIL_ENCODE_TYPE type : {UTIL_ENCODE_TYPE_UTF32LE, UTIL_ENCODE_TYPE_UTF32BE}) {
             PublishSentinel();
-            EXPECT_EQ(WriteString(folder_ / L"s.txt", c.text, type), BF_E_WRITEFILE);
+            EXPECT_EQ(WriteString(folder_ / L"s.txt", c.text, type), kExpectWriteFileFailed.code);
             EXPECT_EQ(ReadFileBytes(folder_ / L"s.txt"), MarkOf(type));
-            const ErrorObject error = TakeErrorObject();
-            EXPECT_EQ(error.description, kExpectWriteFileFailed.message);
+            EXPECT_TRUE(Published(kExpectWriteFileFailed));
         }
         EXPECT_EQ(WriteString(folder_ / L"s.txt", c.text, UTIL_ENCODE_TYPE_UTF16LE), S_OK);
         EXPECT_EQ(ReadFileBytes(folder_ / L"s.txt").size(), 2 + 2 * c.text.size());
@@ -208,9 +203,7 @@ TEST_F(WriteStringTest, FailuresOfTheFileSystemArePublished)
         SCOPED_TRACE(c.what);
         PublishSentinel();
         EXPECT_EQ(WriteString(c.name, L"some text", c.type), c.failure.code);
-        const ErrorObject error = TakeErrorObject();
-        EXPECT_EQ(error.description, c.failure.message);
-        EXPECT_EQ(error.source, L"IBinaryFile");
+        EXPECT_TRUE(Published(c.failure));
     }
     EXPECT_EQ(ReadFileBytes(folder_ / L"plain.txt"), Bytes{1});
 }

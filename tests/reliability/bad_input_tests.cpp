@@ -5,8 +5,9 @@
 #include "error_objects.h"
 #include "expected_failures.h"
 #include "encodings.h"
+#include "late_bound_caller.h"
+#include "own_server_test.h"
 #include "scratch_folder.h"
-#include "server_under_test.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,8 @@
 #include <sstream>
 
 using brindlemoss::UniqueBstr;
-using Microsoft::WRL::ComPtr;
+using brindlemoss::UniqueSafeArray;
+using brindlemoss::UniqueVariant;
 
 namespace {
 
@@ -39,49 +41,15 @@ std::string Narrow(const std::wstring& text)
     return out;
 }
 
-class BadInput : public ::testing::Test {
+class BadInput : public OwnServerTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(server_.Loaded());
-        file_ = server_.New<IBinaryFile>();
-        ASSERT_TRUE(file_);
+        OwnServerTest::SetUp();
+        if (HasFatalFailure()) return;
         WriteFileBytes(folder_ / L"keep.bin", {1, 2, 3});
         PublishSentinel();
     }
-
-    // The calls since the last check published nothing: the sentinel is
-    // still the thread's. It is put back for the next check.
-    static bool NothingPublished()
-    {
-        const bool untouched = IsSentinel(TakeErrorObject());
-        PublishSentinel();
-        return untouched;
-    }
-    // The call published the message of `code`, or nothing when it is not
-    // one of the file system's failures; the sentinel is put back.
-    static void ExpectPublishedFor(HRESULT code)
-    {
-        struct Republish {
-            ~Republish() { PublishSentinel(); }
-        } republish;
-        const ExpectedFailure* failures[] = {&kExpectOpenFileFailed,
-                                                            &kExpectReadFileFailed,
-                                                            &kExpectWriteFileFailed, &kExpectCreateFailed};
-        const ErrorObject error = TakeErrorObject();
-        for (const auto* failure : failures) {
-            if (failure->code != code) continue;
-            EXPECT_EQ(error.description, failure->message);
-            EXPECT_EQ(error.source, L"IBinaryFile");
-            EXPECT_EQ(error.guid, CLSID_BinaryFile);
-            return;
-        }
-        EXPECT_TRUE(IsSentinel(error)) << "an error object was published for 0x" << std::hex << code;
-    }
-
-    LoadedServer server_;
-    ComPtr<IBinaryFile> file_;
-    ScratchFolder folder_;
 };
 
 // The base types: VT_EMPTY to VT_VERSIONED_STREAM, VT_BSTR_BLOB and VT_ILLEGAL.
@@ -190,31 +158,12 @@ TEST_F(BadInput, WriteRefusesEveryVariantTypeButTheTwoItAccepts)
     EXPECT_TRUE(NothingPublished());
 }
 
-// A descriptor with the given bounds in every dimension and no data block.
-struct BareDescriptor {
-    BareDescriptor(USHORT dimensions, ULONG elements, LONG lowerBound)
-    {
-        SafeArrayAllocDescriptor(dimensions ? dimensions : 1, &array);
-        array->cbElements = 1;
-        for (USHORT i = 0; i < array->cDims; ++i) array->rgsabound[i] = {elements, lowerBound};
-        array->cDims = dimensions;
-    }
-    ~BareDescriptor()
-    {
-        array->cDims = 1;
-        SafeArrayDestroyDescriptor(array);
-    }
-    BareDescriptor(const BareDescriptor&) = delete;
-    BareDescriptor& operator=(const BareDescriptor&) = delete;
-    SAFEARRAY* array = nullptr;
-};
-
 TEST_F(BadInput, SafeArraysOfTheWrongFormAreRefusedAndWrappingBoundsAreNot)
 {
     SAFEARRAYBOUND two[2] = {{2, 0}, {3, 1}};
     SAFEARRAYBOUND three[3] = {{2, 0}, {2, 0}, {2, 0}};
-    SAFEARRAY* twoDimensions = SafeArrayCreate(VT_UI1, 2, two);
-    SAFEARRAY* threeDimensions = SafeArrayCreate(VT_UI1, 3, three);
+    const UniqueSafeArray twoDimensions(SafeArrayCreate(VT_UI1, 2, two));
+    const UniqueSafeArray threeDimensions(SafeArrayCreate(VT_UI1, 3, three));
     BareDescriptor noDimensions(0, 4, 0);
     BareDescriptor count2To31(1, 0x80000000u, 0);
     BareDescriptor count2To31WrappedBounds(1, 0x80000000u, 0x7FFFFFFF);
@@ -234,8 +183,8 @@ TEST_F(BadInput, SafeArraysOfTheWrongFormAreRefusedAndWrappingBoundsAreNot)
     ByteArrayVariant highestEmpty({}, 0x7FFFFFFF);
     const Case cases[] = {
         {"no dimensions", noDimensions.array, E_OUTOFMEMORY, {}},
-        {"two dimensions", twoDimensions, E_OUTOFMEMORY, {}},
-        {"three dimensions", threeDimensions, E_OUTOFMEMORY, {}},
+        {"two dimensions", twoDimensions.get(), E_OUTOFMEMORY, {}},
+        {"three dimensions", threeDimensions.get(), E_OUTOFMEMORY, {}},
         {"2^31 elements", count2To31.array, E_OUTOFMEMORY, {}},
         {"2^31 elements, bounds that wrap", count2To31WrappedBounds.array, E_OUTOFMEMORY, {}},
         {"2^32 - 1 elements", countMinusOne.array, E_OUTOFMEMORY, {}},
@@ -270,25 +219,6 @@ TEST_F(BadInput, SafeArraysOfTheWrongFormAreRefusedAndWrappingBoundsAreNot)
             PublishSentinel();
         }
     }
-    SafeArrayDestroy(twoDimensions);
-    SafeArrayDestroy(threeDimensions);
-}
-
-Bytes Concat(Bytes head, const Bytes& tail)
-{
-    head.insert(head.end(), tail.begin(), tail.end());
-    return head;
-}
-
-Bytes Utf16(const std::wstring& text, bool bigEndian)
-{
-    Bytes bytes;
-    for (const wchar_t unit : text) {
-        const auto low = static_cast<std::uint8_t>(unit), high = static_cast<std::uint8_t>(unit >> 8);
-        bytes.push_back(bigEndian ? high : low);
-        bytes.push_back(bigEndian ? low : high);
-    }
-    return bytes;
 }
 
 TEST_F(BadInput, TextsOfAnOddByteLengthAreRefusedBeforeAnythingIsTouched)
@@ -409,32 +339,12 @@ TEST_F(BadInput, EveryKindOfLoneSurrogate)
                 EXPECT_TRUE(NothingPublished());
             } else {
                 // UTF-32 has no form for a lone surrogate: the mark alone stays.
-                EXPECT_EQ(hr, BF_E_WRITEFILE);
+                EXPECT_EQ(hr, kExpectWriteFileFailed.code);
                 EXPECT_EQ(ReadFileBytes(folder_ / L"s.txt"), MarkOf(type));
-                ExpectPublishedFor(BF_E_WRITEFILE);
+                EXPECT_TRUE(Published(kExpectWriteFileFailed));
             }
         }
     }
-}
-
-// A drive letter that names no drive.
-std::wstring MissingDrive()
-{
-    const DWORD drives = GetLogicalDrives();
-    for (wchar_t letter = L'Q'; letter <= L'Y'; ++letter) {
-        if (!(drives & (1u << (letter - L'A')))) return std::wstring(1, letter) + L":";
-    }
-    return L"";
-}
-
-// `base` followed by folders of at most 200 characters (a Unix name has at
-// most 255 bytes) and "\\x", `length` characters in all.
-std::wstring NameOfLength(const std::wstring& base, std::size_t length, wchar_t fill)
-{
-    std::wstring name = base;
-    while (length - name.size() > 2 + 201) name += std::wstring(200, fill) + L"\\";
-    name += std::wstring(length - name.size() - 2, fill) + L"\\x";
-    return name;
 }
 
 // The folders of `name` below `base`, as snapshot lines, and the file itself.
@@ -448,21 +358,6 @@ std::set<std::wstring> MadeBelow(const std::wstring& base, const std::wstring& n
     return made;
 }
 
-// Runs with the process's current directory in the test folder, so that a
-// relative name that made a file would show in the snapshot.
-class CurrentDirectory {
-public:
-    explicit CurrentDirectory(const std::wstring& path)
-    {
-        GetCurrentDirectoryW(MAX_PATH, saved_);
-        SetCurrentDirectoryW(path.c_str());
-    }
-    ~CurrentDirectory() { SetCurrentDirectoryW(saved_); }
-
-private:
-    wchar_t saved_[MAX_PATH];
-};
-
 TEST_F(BadInput, FileNamesThatTheFileSystemTakesInUnusualWays)
 {
     const std::wstring& base = folder_.Path();
@@ -472,9 +367,7 @@ TEST_F(BadInput, FileNamesThatTheFileSystemTakesInUnusualWays)
     const std::wstring long1023 = NameOfLength(base + L"\\", 1023, L'b');
     // A file of 1023 characters made by other means: Read has no limit of its own.
     const std::wstring existing1023 = NameOfLength(base + L"\\", 1023, L'c');
-    for (std::size_t at = base.size() + 1; at < existing1023.size(); ++at) {
-        if (existing1023[at] == L'\\') CreateDirectoryW(existing1023.substr(0, at).c_str(), nullptr);
-    }
+    CreateFolders(existing1023.substr(0, existing1023.rfind(L'\\')));
     WriteFileBytes(existing1023, {4, 4});
 
     struct Case {
@@ -486,54 +379,57 @@ TEST_F(BadInput, FileNamesThatTheFileSystemTakesInUnusualWays)
         std::optional<HRESULT> read;
         std::set<std::wstring> made;
     };
-    const std::wstring nul = L"NUL";
+    constexpr HRESULT kCreate = kExpectCreateFailed.code, kOpen = kExpectOpenFileFailed.code;
     const Case cases[] = {
-        {"an empty name", L"", BF_E_CREATE, BF_E_CREATE, BF_E_OPENFILE, {}},
+        {"an empty name", L"", kCreate, kCreate, kOpen, {}},
         {"a full path of 1022 characters", long1022, S_OK, S_OK, S_OK, MadeBelow(base, long1022, true)},
-        {"a full path of 1023 characters", long1023, BF_E_CREATE, BF_E_CREATE, BF_E_OPENFILE, {}},
-        {"an existing file of 1023 characters", existing1023, BF_E_CREATE, BF_E_CREATE, S_OK, {}},
-        {"a name that ends in a back-slash", folder_ / L"made\\dir\\", BF_E_OPENFILE, BF_E_OPENFILE, BF_E_OPENFILE,
+        {"a full path of 1023 characters", long1023, kCreate, kCreate, kOpen, {}},
+        {"an existing file of 1023 characters", existing1023, kCreate, kCreate, S_OK, {}},
+        {"a name that ends in a back-slash", folder_ / L"made\\dir\\", kOpen, kOpen, kOpen,
          {L"\\made\\", L"\\made\\dir\\"}},
-        {"a name that ends in a slash", folder_ / L"made2/dir/", BF_E_OPENFILE, BF_E_OPENFILE, BF_E_OPENFILE,
+        {"a name that ends in a slash", folder_ / L"made2/dir/", kOpen, kOpen, kOpen,
          {L"\\made2\\", L"\\made2\\dir\\"}},
-        {"a plain file as the parent", folder_ / L"plain.bin\\x.bin", BF_E_OPENFILE, BF_E_OPENFILE, BF_E_OPENFILE, {}},
-        {"a plain file further up", folder_ / L"plain.bin\\sub\\x.bin", BF_E_CREATE, BF_E_CREATE, BF_E_OPENFILE, {}},
-        {"a missing drive", MissingDrive() + L"\\new\\x.bin", BF_E_CREATE, BF_E_CREATE, BF_E_OPENFILE, {}},
-        {"a missing drive as a device path", L"\\\\?\\" + MissingDrive() + L"\\new\\x.bin", BF_E_CREATE, BF_E_CREATE,
-         BF_E_OPENFILE, {}},
+        {"a plain file as the parent", folder_ / L"plain.bin\\x.bin", kOpen, kOpen, kOpen, {}},
+        {"a plain file further up", folder_ / L"plain.bin\\sub\\x.bin", kCreate, kCreate, kOpen, {}},
+        {"a missing drive", MissingDrive() + L"\\new\\x.bin", kCreate, kCreate, kOpen, {}},
+        {"a missing drive as a device path", L"\\\\?\\" + MissingDrive() + L"\\new\\x.bin", kCreate, kCreate,
+         kOpen, {}},
         // Every device name resolves to \\.\NAME, whose first prefix is the
         // empty path: the writes stop before anything is opened.
-        {"NUL", L"NUL", BF_E_CREATE, BF_E_CREATE, S_OK, {}},
-        {"nul.txt", L"nul.txt", BF_E_CREATE, BF_E_CREATE, S_OK, {}},
-        {"NUL in the folder", folder_ / L"NUL", BF_E_CREATE, BF_E_CREATE, S_OK, {}},
+        {"NUL", L"NUL", kCreate, kCreate, S_OK, {}},
+        {"nul.txt", L"nul.txt", kCreate, kCreate, S_OK, {}},
+        {"NUL in the folder", folder_ / L"NUL", kCreate, kCreate, S_OK, {}},
         // Wine opens a device name only in a folder that exists.
-        {"nul.txt in a missing folder", folder_ / L"missing\\nul.txt", BF_E_CREATE, BF_E_CREATE, BF_E_OPENFILE, {}},
-        {"CON", L"CON", BF_E_CREATE, BF_E_CREATE, std::nullopt, {}},
-        {"COM1", L"COM1", BF_E_CREATE, BF_E_CREATE, std::nullopt, {}},
-        {"AUX", L"AUX", BF_E_CREATE, BF_E_CREATE, std::nullopt, {}},
-        {"LPT1", L"LPT1", BF_E_CREATE, BF_E_CREATE, BF_E_OPENFILE, {}},
-        {"com1.log in the folder", folder_ / L"com1.log", BF_E_CREATE, BF_E_CREATE, std::nullopt, {}},
+        {"nul.txt in a missing folder", folder_ / L"missing\\nul.txt", kCreate, kCreate, kOpen, {}},
+        {"CON", L"CON", kCreate, kCreate, std::nullopt, {}},
+        {"COM1", L"COM1", kCreate, kCreate, std::nullopt, {}},
+        {"AUX", L"AUX", kCreate, kCreate, std::nullopt, {}},
+        {"LPT1", L"LPT1", kCreate, kCreate, kOpen, {}},
+        {"com1.log in the folder", folder_ / L"com1.log", kCreate, kCreate, std::nullopt, {}},
         {"mixed slashes", folder_ / L"m1/m2\\m3/x.bin", S_OK, S_OK, S_OK,
          {L"\\m1\\", L"\\m1\\m2\\", L"\\m1\\m2\\m3\\", L"\\m1\\m2\\m3\\x.bin"}},
         {"a relative name that climbs out of a missing folder", L"sub\\..\\up.bin", S_OK, S_OK, S_OK, {L"\\up.bin"}},
         {"characters beyond the code page", folder_ / L"\u4E2D\u6587\\\U0001F600.bin", S_OK, S_OK, S_OK,
          {L"\\\u4E2D\u6587\\", L"\\\u4E2D\u6587\\\U0001F600.bin"}},
-        {"a lone surrogate in the file's name", folder_ / L"ls\\a\xD800.bin", BF_E_OPENFILE, BF_E_OPENFILE,
-         BF_E_OPENFILE, {L"\\ls\\"}},
-        {"a lone surrogate in a folder's name", folder_ / L"a\xDC00\\b.bin", BF_E_CREATE, BF_E_CREATE, BF_E_OPENFILE,
+        {"a lone surrogate in the file's name", folder_ / L"ls\\a\xD800.bin", kOpen, kOpen,
+         kOpen, {L"\\ls\\"}},
+        {"a lone surrogate in a folder's name", folder_ / L"a\xDC00\\b.bin", kCreate, kCreate, kOpen,
          {}},
-        {"a wildcard in a folder's name", folder_ / L"w*\\x.bin", BF_E_CREATE, BF_E_CREATE, BF_E_OPENFILE, {}},
-        {"a wildcard in the file's name", folder_ / L"q?.bin", BF_E_OPENFILE, BF_E_OPENFILE, BF_E_OPENFILE, {}},
+        {"a wildcard in a folder's name", folder_ / L"w*\\x.bin", kCreate, kCreate, kOpen, {}},
+        {"a wildcard in the file's name", folder_ / L"q?.bin", kOpen, kOpen, kOpen, {}},
         {"a trailing dot, which the platform drops", folder_ / L"dot\\x.bin.", S_OK, S_OK, S_OK,
          {L"\\dot\\", L"\\dot\\x.bin"}},
         // The folder is made without its trailing space; the open looks for
         // it with the space.
-        {"a folder's name with a trailing space", folder_ / L"sp \\x.bin", BF_E_OPENFILE, BF_E_OPENFILE,
-         BF_E_OPENFILE, {L"\\sp\\"}},
+        {"a folder's name with a trailing space", folder_ / L"sp \\x.bin", kOpen, kOpen,
+         kOpen, {L"\\sp\\"}},
         {"a name with a zero unit", std::wstring(L"zero.bin\0junk\\x", 15), S_OK, S_OK, S_OK, {L"\\zero.bin"}},
     };
 
+    // In the test folder, a relative name that made a file shows in the
+    // snapshot.
     const CurrentDirectory inTheFolder(base);
+    ASSERT_TRUE(inTheFolder.Entered());
     ByteArrayVariant data({1, 2, 3});
     UniqueBstr text = MakeBstr(L"text");
     int tried = 0;
@@ -543,19 +439,16 @@ TEST_F(BadInput, FileNamesThatTheFileSystemTakesInUnusualWays)
         UniqueBstr name = MakeBstr(c.name);
         PublishSentinel();
         EXPECT_EQ(file_->Write(name.get(), data.value), c.write);
-        ExpectPublishedFor(c.write);
-        PublishSentinel();
+        EXPECT_TRUE(PublishedFor(c.write));
         EXPECT_EQ(file_->WriteString(name.get(), text.get(), UTIL_ENCODE_TYPE_UTF16LE), c.writeString);
-        ExpectPublishedFor(c.writeString);
+        EXPECT_TRUE(PublishedFor(c.writeString));
         tried += 2;
         if (c.read) {
-            PublishSentinel();
-            VARIANT result;
-            result.vt = VT_I4;
-            EXPECT_EQ(file_->Read(name.get(), &result), *c.read);
-            ExpectPublishedFor(*c.read);
-            EXPECT_EQ(result.vt, *c.read == S_OK ? VT_ARRAY | VT_UI1 : VT_EMPTY);
-            VariantClear(&result);
+            UniqueVariant result;
+            result->vt = VT_I4;
+            EXPECT_EQ(file_->Read(name.get(), result.get()), *c.read);
+            EXPECT_TRUE(PublishedFor(*c.read));
+            EXPECT_EQ(result->vt, *c.read == S_OK ? VT_ARRAY | VT_UI1 : VT_EMPTY);
             ++tried;
         }
         // Nothing but what the case names appeared, and nothing else changed.

@@ -6,10 +6,12 @@
 #include "error_objects.h"
 #include "expected_registry.h"
 #include "expected_failures.h"
+#include "late_bound_caller.h"
+#include "own_server_test.h"
+#include "process_counters.h"
 #include "registered_type_library.h"
 #include "registry_scratch.h"
 #include "scratch_folder.h"
-#include "server_under_test.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,9 @@
 #include <vector>
 
 using brindlemoss::UniqueBstr;
+using brindlemoss::UniqueFileHandle;
+using brindlemoss::UniqueHandle;
+using brindlemoss::UniqueVariant;
 using Microsoft::WRL::ComPtr;
 
 namespace {
@@ -31,36 +36,22 @@ namespace {
 // path that kept its file open would make every open after it fail.
 int MoreThanTheStreamLimit() { return _getmaxstdio() + 16; }
 
-std::wstring Published()
-{
-    const ErrorObject error = TakeErrorObject();
-    return error.present ? error.description : L"(none)";
-}
-
 HRESULT ReadInto(IBinaryFile* file, const std::wstring& name, Bytes* bytes = nullptr)
 {
     UniqueBstr bstr = MakeBstr(name);
-    VARIANT result;
-    result.vt = VT_I4;
-    const HRESULT hr = file->Read(bstr.get(), &result);
+    UniqueVariant result;
+    result->vt = VT_I4;
+    const HRESULT hr = file->Read(bstr.get(), result.get());
     if (hr != S_OK) {
-        EXPECT_EQ(result.vt, VT_EMPTY);
+        EXPECT_EQ(result->vt, VT_EMPTY);
         return hr;
     }
-    if (bytes) *bytes = BytesOf(result);
-    VariantClear(&result);
+    if (bytes) *bytes = BytesOf(*result.get());
     return hr;
 }
 
-class Faults : public ::testing::Test {
+class Faults : public OwnServerTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(server_.Loaded());
-        file_ = server_.New<IBinaryFile>();
-        ASSERT_TRUE(file_);
-    }
-
     HRESULT Write(const std::wstring& name, const Bytes& bytes)
     {
         ByteArrayVariant data(bytes);
@@ -79,10 +70,6 @@ protected:
         EXPECT_EQ(ReadInto(file_.Get(), folder_ / L"after\\ok.bin", &back), S_OK);
         EXPECT_EQ(back, bytes);
     }
-
-    LoadedServer server_;
-    ComPtr<IBinaryFile> file_;
-    ScratchFolder folder_;
 };
 
 TEST_F(Faults, AFullDiskFailsEachWriteAndNothingElse)
@@ -90,21 +77,21 @@ TEST_F(Faults, AFullDiskFailsEachWriteAndNothingElse)
     const std::wstring full = UnixFixture("full.bin");
     const Bytes kept{9, 8, 7};
     ASSERT_EQ(Write(folder_ / L"kept.bin", kept), S_OK);
+    constexpr HRESULT kFull = kExpectWriteFileFailed.code;
     struct Case {
         const char* what;
         std::function<HRESULT()> call;
         HRESULT result;
     };
     const Case cases[] = {
-        {"1 MiB", [&] { return Write(full, Bytes(1 << 20, 0x11)); }, BF_E_WRITEFILE},
-        {"3 bytes", [&] { return Write(full, {1, 2, 3}); }, BF_E_WRITEFILE},
+        {"1 MiB", [&] { return Write(full, Bytes(1 << 20, 0x11)); }, kFull},
+        {"3 bytes", [&] { return Write(full, {1, 2, 3}); }, kFull},
         {"no bytes: nothing to write", [&] { return Write(full, {}); }, S_OK},
-        {"a text without a mark", [&] { return WriteString(full, L"text", UTIL_ENCODE_TYPE_DEFAULT_LOCALE); },
-         BF_E_WRITEFILE},
+        {"a text without a mark", [&] { return WriteString(full, L"text", UTIL_ENCODE_TYPE_DEFAULT_LOCALE); }, kFull},
         {"an empty text without a mark", [&] { return WriteString(full, L"", UTIL_ENCODE_TYPE_DEFAULT_LOCALE); }, S_OK},
-        {"the UTF-8 mark", [&] { return WriteString(full, L"text", UTIL_ENCODE_TYPE_UTF8); }, BF_E_WRITEFILE},
-        {"the UTF-16 mark", [&] { return WriteString(full, L"", UTIL_ENCODE_TYPE_UTF16BE); }, BF_E_WRITEFILE},
-        {"the UTF-32 mark", [&] { return WriteString(full, L"text", UTIL_ENCODE_TYPE_UTF32LE); }, BF_E_WRITEFILE},
+        {"the UTF-8 mark", [&] { return WriteString(full, L"text", UTIL_ENCODE_TYPE_UTF8); }, kFull},
+        {"the UTF-16 mark", [&] { return WriteString(full, L"", UTIL_ENCODE_TYPE_UTF16BE); }, kFull},
+        {"the UTF-32 mark", [&] { return WriteString(full, L"text", UTIL_ENCODE_TYPE_UTF32LE); }, kFull},
     };
     const int rounds = MoreThanTheStreamLimit();
     int calls = 0;
@@ -114,10 +101,7 @@ TEST_F(Faults, AFullDiskFailsEachWriteAndNothingElse)
         for (int round = 0; round < rounds; ++round) {
             PublishSentinel();
             const HRESULT hr = c.call();
-            const std::wstring published = Published();
-            const bool right = hr == c.result && (c.result == S_OK ? published == L"sentinel"
-                                                                   : published == kExpectWriteFileFailed.message);
-            if (!right) ++wrong;
+            if (!PublishedFor(c.result) || hr != c.result) ++wrong;
             ++calls;
         }
         EXPECT_EQ(wrong, 0) << "of " << rounds;
@@ -135,9 +119,8 @@ TEST_F(Faults, AFileShorterThanItsSizeFailsTheReadEveryTime)
     int wrong = 0;
     for (int round = 0; round < rounds; ++round) {
         PublishSentinel();
-        if (ReadInto(file_.Get(), shortRead) != BF_E_READFILE || Published() != kExpectReadFileFailed.message) {
-            ++wrong;
-        }
+        const HRESULT hr = ReadInto(file_.Get(), shortRead);
+        if (!Published(kExpectReadFileFailed) || hr != kExpectReadFileFailed.code) ++wrong;
     }
     EXPECT_EQ(wrong, 0) << "of " << rounds;
     ExpectStillWorking();
@@ -153,20 +136,20 @@ TEST_F(Faults, AFileThatShrinksAndGrowsWhileItIsRead)
     std::atomic<int> rewrites{0};
     // Another writer truncates the file and writes it again, over and over.
     std::thread writer([&] {
-        HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, 0, nullptr);
-        if (handle == INVALID_HANDLE_VALUE) return;
+        const UniqueFileHandle handle(CreateFileW(name.c_str(), GENERIC_WRITE,
+                                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                  OPEN_EXISTING, 0, nullptr));
+        if (!handle) return;
         const Bytes chunk(kSize / 8, 0x5A);
         while (!stop.load()) {
-            SetFilePointer(handle, 0, nullptr, FILE_BEGIN);
-            SetEndOfFile(handle);
+            SetFilePointer(handle.get(), 0, nullptr, FILE_BEGIN);
+            SetEndOfFile(handle.get());
             for (int i = 0; i < 8; ++i) {
                 DWORD written = 0;
-                WriteFile(handle, chunk.data(), static_cast<DWORD>(chunk.size()), &written, nullptr);
+                WriteFile(handle.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &written, nullptr);
             }
             ++rewrites;
         }
-        CloseHandle(handle);
     });
     std::map<HRESULT, int> results;
     int wrongBytes = 0, wrongReports = 0;
@@ -178,15 +161,13 @@ TEST_F(Faults, AFileThatShrinksAndGrowsWhileItIsRead)
         if (hr == S_OK && (bytes.size() > kSize || std::count(bytes.begin(), bytes.end(), 0x5A) != long(bytes.size()))) {
             ++wrongBytes;
         }
-        const std::wstring published = Published();
-        if (hr == BF_E_READFILE && published != kExpectReadFileFailed.message) ++wrongReports;
-        if (hr == S_OK && published != L"sentinel") ++wrongReports;
+        if ((hr == S_OK || hr == kExpectReadFileFailed.code) && !PublishedFor(hr)) ++wrongReports;
     }
     stop = true;
     writer.join();
     std::printf("faults: %d reads during %d rewrites: %d whole or partial, %d shrank under the read\n", kReads,
-                rewrites.load(), results[S_OK], results[BF_E_READFILE]);
-    EXPECT_EQ(results[S_OK] + results[BF_E_READFILE], kReads) << "other results came back";
+                rewrites.load(), results[S_OK], results[kExpectReadFileFailed.code]);
+    EXPECT_EQ(results[S_OK] + results[kExpectReadFileFailed.code], kReads) << "other results came back";
     EXPECT_EQ(wrongBytes, 0);
     EXPECT_EQ(wrongReports, 0);
     ExpectStillWorking();
@@ -205,24 +186,19 @@ TEST_F(Faults, AFolderReplacedByAFileBetweenCalls)
     struct Case {
         const char* what;
         std::function<HRESULT()> call;
-        HRESULT result;
         const ExpectedFailure& failure;
     };
     const Case cases[] = {
-        {"Write below it", [&] { return Write(folder + L"\\sub\\x.bin", bytes); }, BF_E_CREATE,
-         kExpectCreateFailed},
-        {"Write into it", [&] { return Write(folder + L"\\x.bin", bytes); }, BF_E_OPENFILE,
-         kExpectOpenFileFailed},
-        {"WriteString below it", [&] { return WriteString(folder + L"\\sub\\x.txt", L"t", 1); }, BF_E_CREATE,
-         kExpectCreateFailed},
-        {"Read from it", [&] { return ReadInto(file_.Get(), folder + L"\\sub\\x.bin"); }, BF_E_OPENFILE,
-         kExpectOpenFileFailed},
+        {"Write below it", [&] { return Write(folder + L"\\sub\\x.bin", bytes); }, kExpectCreateFailed},
+        {"Write into it", [&] { return Write(folder + L"\\x.bin", bytes); }, kExpectOpenFileFailed},
+        {"WriteString below it", [&] { return WriteString(folder + L"\\sub\\x.txt", L"t", 1); }, kExpectCreateFailed},
+        {"Read from it", [&] { return ReadInto(file_.Get(), folder + L"\\sub\\x.bin"); }, kExpectOpenFileFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PublishSentinel();
-        EXPECT_EQ(c.call(), c.result);
-        EXPECT_EQ(Published(), c.failure.message);
+        EXPECT_EQ(c.call(), c.failure.code);
+        EXPECT_TRUE(Published(c.failure));
     }
     EXPECT_EQ(ReadFileBytes(folder), Bytes{0xEE});
 
@@ -245,8 +221,8 @@ TEST_F(Faults, AFolderThatTurnsIntoAFileAndBackWhileWritersRun)
                 // Moved away whole, whatever the writer has put in it.
                 const std::wstring gone = place + L".gone" + std::to_wstring(flips.load());
                 if (!MoveFileW(place.c_str(), gone.c_str())) continue;
-                HANDLE file = CreateFileW(place.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-                if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+                const UniqueFileHandle file(
+                    CreateFileW(place.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
             } else {
                 DeleteFileW(place.c_str());
                 CreateDirectoryW(place.c_str(), nullptr);
@@ -261,18 +237,15 @@ TEST_F(Faults, AFolderThatTurnsIntoAFileAndBackWhileWritersRun)
         PublishSentinel();
         const HRESULT hr = Write(place + (i % 2 ? L"\\sub\\x.bin" : L"\\x.bin"), bytes);
         ++results[hr];
-        const std::wstring published = Published();
-        if ((hr == S_OK && published != L"sentinel") ||
-            (hr == BF_E_CREATE && published != kExpectCreateFailed.message) ||
-            (hr == BF_E_OPENFILE && published != kExpectOpenFileFailed.message)) {
-            ++wrongReports;
-        }
+        const bool expected = hr == S_OK || hr == kExpectCreateFailed.code || hr == kExpectOpenFileFailed.code;
+        if (expected && !PublishedFor(hr)) ++wrongReports;
     }
     stop = true;
     flipper.join();
     std::printf("faults: %d writes during %d flips: %d written, %d folder not made, %d file not opened\n", kWrites,
-                flips.load(), results[S_OK], results[BF_E_CREATE], results[BF_E_OPENFILE]);
-    EXPECT_EQ(results[S_OK] + results[BF_E_CREATE] + results[BF_E_OPENFILE], kWrites) << "other results came back";
+                flips.load(), results[S_OK], results[kExpectCreateFailed.code], results[kExpectOpenFileFailed.code]);
+    EXPECT_EQ(results[S_OK] + results[kExpectCreateFailed.code] + results[kExpectOpenFileFailed.code], kWrites)
+        << "other results came back";
     EXPECT_EQ(wrongReports, 0);
     ExpectStillWorking();
 }
@@ -291,30 +264,30 @@ TEST_F(Faults, FilesThatAnotherOpenerHolds)
     // Both methods open with no restriction of their own: they are refused
     // only by what the other opener refuses. (A read-only attribute cannot be
     // staged: it does not stop root under Wine.)
+    constexpr HRESULT kOpen = kExpectOpenFileFailed.code;
     const Case cases[] = {
-        {"held for reading, shared with nobody", GENERIC_READ, 0, BF_E_OPENFILE, BF_E_OPENFILE},
-        {"held for reading, shared for reading", GENERIC_READ, FILE_SHARE_READ, S_OK, BF_E_OPENFILE},
-        {"held for writing, shared for writing", GENERIC_WRITE, FILE_SHARE_WRITE, BF_E_OPENFILE, S_OK},
+        {"held for reading, shared with nobody", GENERIC_READ, 0, kOpen, kOpen},
+        {"held for reading, shared for reading", GENERIC_READ, FILE_SHARE_READ, S_OK, kOpen},
+        {"held for writing, shared for writing", GENERIC_WRITE, FILE_SHARE_WRITE, kOpen, S_OK},
         {"held for both, shared for both", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, S_OK,
          S_OK},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteFileBytes(name, content);
-        HANDLE held = CreateFileW(name.c_str(), c.access, c.sharing, nullptr, OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        UniqueFileHandle held(CreateFileW(name.c_str(), c.access, c.sharing, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held);
         PublishSentinel();
         Bytes bytes;
         EXPECT_EQ(ReadInto(file_.Get(), name, &bytes), c.read);
-        EXPECT_EQ(Published(), c.read == S_OK ? L"sentinel" : kExpectOpenFileFailed.message);
+        EXPECT_TRUE(PublishedFor(c.read));
         if (c.read == S_OK) {
             EXPECT_EQ(bytes, content);
         }
-        PublishSentinel();
         EXPECT_EQ(Write(name, {9, 9}), c.write);
-        EXPECT_EQ(Published(), c.write == S_OK ? L"sentinel" : kExpectOpenFileFailed.message);
+        EXPECT_TRUE(PublishedFor(c.write));
         EXPECT_EQ(WriteString(name, L"t", UTIL_ENCODE_TYPE_UTF8), c.write);
-        CloseHandle(held);
+        held.reset();
         // A refused write leaves the file as it was.
         if (c.write != S_OK) {
             EXPECT_EQ(ReadFileBytes(name), content);
@@ -327,37 +300,35 @@ TEST_F(Faults, FilesThatAnotherOpenerHolds)
 std::string RunClient(const std::wstring& lateFile, const std::wstring& earlyFile, DWORD* exitCode)
 {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE readEnd = nullptr, writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return "no pipe";
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    UniqueHandle readEnd, writeEnd;
+    if (!CreatePipe(readEnd.put(), writeEnd.put(), &inherit, 0)) return "no pipe";
+    SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0);
     std::wstring command = L"\"" + LateBoundClientPath() + L"\" \"" + BuiltDllPath() + L"\" \"" +
                            lateFile + L"\" \"" + earlyFile + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
+    startup.hStdOutput = writeEnd.get();
+    startup.hStdError = writeEnd.get();
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION process{};
-    const BOOL started =
-        CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
-    CloseHandle(writeEnd);
-    std::string output;
-    if (started) {
-        char chunk[256];
-        DWORD got = 0;
-        while (ReadFile(readEnd, chunk, sizeof chunk, &got, nullptr) && got > 0) {
-            for (DWORD i = 0; i < got; ++i) {
-                if (chunk[i] != '\r') output += chunk[i];  // its standard output is a text stream
-            }
-        }
-        WaitForSingleObject(process.hProcess, 60000);
-        GetExitCodeProcess(process.hProcess, exitCode);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started)) {
+        return "not started";
     }
-    CloseHandle(readEnd);
-    return started ? output : "not started";
+    const UniqueHandle process(started.hProcess), thread(started.hThread);
+    // The child holds the only other write end: reading ends when it does.
+    writeEnd.reset();
+    std::string output;
+    char chunk[256];
+    DWORD got = 0;
+    while (ReadFile(readEnd.get(), chunk, sizeof chunk, &got, nullptr) && got > 0) {
+        for (DWORD i = 0; i < got; ++i) {
+            if (chunk[i] != '\r') output += chunk[i];  // its standard output is a text stream
+        }
+    }
+    WaitForSingleObject(process.get(), 60000);
+    GetExitCodeProcess(process.get(), exitCode);
+    return output;
 }
 
 std::string Codes(std::initializer_list<HRESULT> codes)
@@ -471,13 +442,7 @@ TEST(RegistrationFaults, AFailurePartWayLeavesTheServerWorkingAndARetryComplete)
     // Once the obstacle is gone, a retry writes everything.
     root.Clear();
     ASSERT_EQ(server.Register(), S_OK);
-    RegistryTree withoutTypeLibrary;
-    for (const std::wstring& line : root.Tree()) {
-        if (_wcsnicmp(line.c_str(), L"TypeLib", 7) != 0 && _wcsnicmp(line.c_str(), L"Interface", 9) != 0) {
-            withoutTypeLibrary.insert(line);
-        }
-    }
-    EXPECT_EQ(withoutTypeLibrary, Merged(AppIdEntries(), ClassEntries(BuiltDllPath())));
+    EXPECT_EQ(WithoutTypeLibraryEntries(root.Tree()), ServerEntries(BuiltDllPath()));
     EXPECT_EQ(server.Unregister(), S_OK);
     EXPECT_EQ(server.CanUnloadNow(), S_OK);
 }
@@ -523,23 +488,19 @@ TEST(ServerFaults, HundredsOfLoadAndUnloadCyclesWithCallsBetween)
                 ComPtr<IDispatch> dispatch;
                 file.As(&dispatch);
                 LateBoundCaller late(dispatch);
-                VARIANT result;
-                VariantInit(&result);
-                check(late.Call(L"Read", {BstrArgument(data.get())}, &result) == S_OK && BytesOf(result) == bytes,
+                UniqueVariant result;
+                check(late.Call(L"Read", {BstrArgument(data.get())}, result.get()) == S_OK &&
+                          BytesOf(*result.get()) == bytes,
                       "late-bound Read");
-                VariantClear(&result);
             }
-            VARIANT failed;
-            check(file->Read(missing.get(), &failed) == BF_E_OPENFILE, "Read of a missing file");
+            UniqueVariant failed;
+            check(file->Read(missing.get(), failed.get()) == kExpectOpenFileFailed.code, "Read of a missing file");
             file.Reset();
             check(server.CanUnloadNow() == S_OK, "DllCanUnloadNow");
         }
         check(GetModuleHandleW(BuiltDllPath().c_str()) == nullptr, "unloaded");
         // The error object outlives the library that published it.
-        const ErrorObject error = TakeErrorObject();
-        check(error.description == kExpectOpenFileFailed.message && error.source == L"IBinaryFile" &&
-              error.guid == CLSID_BinaryFile,
-              "the error object after unloading");
+        check(static_cast<bool>(Published(kExpectOpenFileFailed)), "the error object after unloading");
     }
     memory.push_back(PrivateBytes());
     const DWORD endHandles = HandleCount();

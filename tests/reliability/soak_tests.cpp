@@ -4,9 +4,11 @@
 // any one path shows as growth long before the run ends.
 #include "error_objects.h"
 #include "expected_failures.h"
+#include "late_bound_caller.h"
+#include "loaded_server.h"
+#include "process_counters.h"
 #include "registered_type_library.h"
 #include "scratch_folder.h"
-#include "server_under_test.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +16,12 @@
 #include <cstdio>
 #include <functional>
 #include <iterator>
-#include <memory>
+#include <optional>
 #include <vector>
 
 using brindlemoss::UniqueBstr;
+using brindlemoss::UniqueSafeArray;
+using brindlemoss::UniqueVariant;
 using Microsoft::WRL::ComPtr;
 
 namespace {
@@ -28,11 +32,11 @@ constexpr SIZE_T kAllowedGrowth = 1 << 20;
 // Objects are replaced now and then, so that creation and destruction soak too.
 constexpr int kCallsPerObject = 1000;
 
-// A late-bound call's code: the platform turns a failing method into an
-// exception that carries it.
-HRESULT MethodCode(HRESULT hr, const LateBoundCaller& caller)
+// The platform turns a failing method of a late-bound call into an
+// exception that carries the method's code.
+bool FailedWith(HRESULT hr, const LateBoundCaller& caller, HRESULT code)
 {
-    return hr == DISP_E_EXCEPTION ? caller.LastExceptionCode() : hr;
+    return hr == DISP_E_EXCEPTION && caller.LastExceptionCode() == code;
 }
 
 struct CallKind {
@@ -51,13 +55,13 @@ TEST(Soak, HundredThousandCallsLeaveThePrivateMemoryFlat)
     WriteFileBytes(folder / L"plain.bin", {1});
 
     ComPtr<IBinaryFile> file;
-    std::unique_ptr<LateBoundCaller> late;
+    std::optional<LateBoundCaller> late;
     auto renew = [&] {
         late.reset();
         file = server.New<IBinaryFile>();
         ComPtr<IDispatch> dispatch;
         file.As(&dispatch);
-        late = std::make_unique<LateBoundCaller>(dispatch);
+        late.emplace(dispatch);
     };
     renew();
     ASSERT_TRUE(file);
@@ -70,10 +74,10 @@ TEST(Soak, HundredThousandCallsLeaveThePrivateMemoryFlat)
     VARIANT referenceToReference = ReferenceTo(&reference);
     VARIANT integer = IntegerArgument(7);
     SAFEARRAYBOUND square[2] = {{4, 0}, {4, 0}};
-    SAFEARRAY* twoDimensions = SafeArrayCreate(VT_UI1, 2, square);
+    const UniqueSafeArray twoDimensions(SafeArrayCreate(VT_UI1, 2, square));
     VARIANT twoDimensional;
     twoDimensional.vt = VT_ARRAY | VT_UI1;
-    twoDimensional.parray = twoDimensions;
+    twoDimensional.parray = twoDimensions.get();
 
     UniqueBstr own = MakeBstr(folder / L"own.bin");
     UniqueBstr text = MakeBstr(folder / L"text.txt");
@@ -90,11 +94,8 @@ TEST(Soak, HundredThousandCallsLeaveThePrivateMemoryFlat)
 
     int encoding = 0;
     auto readBack = [&](BSTR name, const Bytes& expected) {
-        VARIANT result;
-        VariantInit(&result);
-        const bool ok = file->Read(name, &result) == S_OK && BytesOf(result) == expected;
-        VariantClear(&result);
-        return ok;
+        UniqueVariant result;
+        return file->Read(name, result.get()) == S_OK && BytesOf(*result.get()) == expected;
     };
     CallKind kinds[] = {
         {"Write", [&] { return file->Write(own.get(), bytes.value) == S_OK; }},
@@ -106,49 +107,49 @@ TEST(Soak, HundredThousandCallsLeaveThePrivateMemoryFlat)
          }},
         {"Read of a missing file",
          [&] {
-             VARIANT result;
-             return file->Read(missing.get(), &result) == BF_E_OPENFILE && result.vt == VT_EMPTY;
+             UniqueVariant result;
+             return file->Read(missing.get(), result.get()) == kExpectOpenFileFailed.code && result->vt == VT_EMPTY;
          }},
         {"Read that gets fewer bytes than the size",
          [&] {
-             VARIANT result;
-             return file->Read(shortRead.get(), &result) == BF_E_READFILE;
+             UniqueVariant result;
+             return file->Read(shortRead.get(), result.get()) == kExpectReadFileFailed.code;
          }},
         {"Write of an integer", [&] { return file->Write(own.get(), integer) == E_INVALIDARG; }},
         {"Write of a reference to a reference",
          [&] { return file->Write(own.get(), referenceToReference) == E_INVALIDARG; }},
         {"Write of two dimensions", [&] { return file->Write(own.get(), twoDimensional) == E_OUTOFMEMORY; }},
-        {"Write below a plain file", [&] { return file->Write(underPlainFile.get(), bytes.value) == BF_E_CREATE; }},
+        {"Write below a plain file",
+         [&] { return file->Write(underPlainFile.get(), bytes.value) == kExpectCreateFailed.code; }},
         {"WriteString in encoding 6",
          [&] { return file->WriteString(text.get(), words.get(), static_cast<UTIL_ENCODE_TYPE>(6)) == E_INVALIDARG; }},
         {"WriteString of an odd byte length",
          [&] { return file->WriteString(text.get(), odd.get(), UTIL_ENCODE_TYPE_UTF16LE) == E_INVALIDARG; }},
         {"WriteString of a lone surrogate in UTF-32",
-         [&] { return file->WriteString(text.get(), loneSurrogate.get(), UTIL_ENCODE_TYPE_UTF32LE) == BF_E_WRITEFILE; }},
+         [&] {
+             return file->WriteString(text.get(), loneSurrogate.get(), UTIL_ENCODE_TYPE_UTF32LE) ==
+                    kExpectWriteFileFailed.code;
+         }},
         {"late-bound Write of a reference",
          [&] { return late->Call(L"Write", {BstrArgument(late1.get()), reference}) == S_OK; }},
         {"late-bound Read",
          [&] {
-             VARIANT result;
-             VariantInit(&result);
-             const bool ok = late->Call(L"Read", {BstrArgument(late1.get())}, &result) == S_OK &&
-                             BytesOf(result) == content;
-             VariantClear(&result);
-             return ok;
+             UniqueVariant result;
+             return late->Call(L"Read", {BstrArgument(late1.get())}, result.get()) == S_OK &&
+                    BytesOf(*result.get()) == content;
          }},
         {"late-bound WriteString, encoding left out",
          [&] { return late->Call(L"WriteString", {BstrArgument(text.get()), BstrArgument(words.get())}) == S_OK; }},
         {"late-bound Read of a missing file",
          [&] {
-             VARIANT result;
-             VariantInit(&result);
-             const HRESULT hr = late->Call(L"Read", {BstrArgument(missing.get())}, &result);
-             return MethodCode(hr, *late) == BF_E_OPENFILE && result.vt == VT_EMPTY;
+             UniqueVariant result;
+             const HRESULT hr = late->Call(L"Read", {BstrArgument(missing.get())}, result.get());
+             return FailedWith(hr, *late, kExpectOpenFileFailed.code) && result->vt == VT_EMPTY;
          }},
         {"late-bound Write of a string",
          [&] {
              const HRESULT hr = late->Call(L"Write", {BstrArgument(late1.get()), BstrArgument(words.get())});
-             return MethodCode(hr, *late) == E_INVALIDARG;
+             return FailedWith(hr, *late, E_INVALIDARG);
          }},
     };
 
@@ -173,7 +174,6 @@ TEST(Soak, HundredThousandCallsLeaveThePrivateMemoryFlat)
     const SIZE_T end = PrivateBytes();
     late.reset();
     file.Reset();
-    SafeArrayDestroy(twoDimensions);
 
     std::printf("soak: %d calls (%zu kinds) on %d objects in %.1f s, %.0f calls/s\n", kCalls, std::size(kinds),
                 objects, seconds, kCalls / seconds);

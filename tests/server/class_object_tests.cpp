@@ -1,6 +1,8 @@
 // The built DLL loaded as COM loads it, its exports called directly: the
 // class object, the module's lock count and unloading.
 #include "Brindlemoss.h"
+#include "aggregate_controller.h"
+#include "late_bound_caller.h"
 #include "loaded_server.h"
 #include "scratch_folder.h"
 
@@ -11,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+using brindlemoss::UniqueBstr;
 using Microsoft::WRL::ComPtr;
 
 namespace {
@@ -24,26 +27,25 @@ protected:
 TEST_F(ClassObject, EveryRequestGetsTheOneClassObject)
 {
     EXPECT_EQ(server_.CanUnloadNow(), S_OK);
-    IClassFactory* first = nullptr;
-    IClassFactory* second = nullptr;
-    IUnknown* third = nullptr;
-    ASSERT_EQ(server_.GetClassObject(CLSID_BinaryFile, IID_IClassFactory, reinterpret_cast<void**>(&first)), S_OK);
-    ASSERT_EQ(server_.GetClassObject(CLSID_BinaryFile, IID_IClassFactory, reinterpret_cast<void**>(&second)), S_OK);
-    ASSERT_EQ(server_.GetClassObject(CLSID_BinaryFile, IID_IUnknown, reinterpret_cast<void**>(&third)), S_OK);
-    EXPECT_EQ(first, second);
-    EXPECT_EQ(static_cast<IUnknown*>(first), third);
+    ComPtr<IClassFactory> first, second;
+    ComPtr<IUnknown> third;
+    ASSERT_EQ(server_.GetClassObject(CLSID_BinaryFile, IID_IClassFactory, &first), S_OK);
+    ASSERT_EQ(server_.GetClassObject(CLSID_BinaryFile, IID_IClassFactory, &second), S_OK);
+    ASSERT_EQ(server_.GetClassObject(CLSID_BinaryFile, IID_IUnknown, &third), S_OK);
+    EXPECT_EQ(first.Get(), second.Get());
+    EXPECT_EQ(static_cast<IUnknown*>(first.Get()), third.Get());
+    const IClassFactory* const held = first.Get();
     EXPECT_EQ(server_.CanUnloadNow(), S_FALSE);
-    first->Release();
-    second->Release();
+    first.Reset();
+    second.Reset();
     EXPECT_EQ(server_.CanUnloadNow(), S_FALSE);
-    third->Release();
+    third.Reset();
     EXPECT_EQ(server_.CanUnloadNow(), S_OK);
 
     // Still kept by the map: the next request gets the same object.
-    IClassFactory* again = nullptr;
-    ASSERT_EQ(server_.GetClassObject(CLSID_BinaryFile, IID_IClassFactory, reinterpret_cast<void**>(&again)), S_OK);
-    EXPECT_EQ(again, first);
-    again->Release();
+    ComPtr<IClassFactory> again;
+    ASSERT_EQ(server_.GetClassObject(CLSID_BinaryFile, IID_IClassFactory, &again), S_OK);
+    EXPECT_EQ(again.Get(), held);
 }
 
 TEST_F(ClassObject, RequestsThatFail)
@@ -87,35 +89,19 @@ TEST_F(ClassObject, LiveInstancesKeepTheModuleLocked)
               S_OK);
     EXPECT_EQ(server_.CanUnloadNow(), S_FALSE);
     ScratchFolder folder;
-    brindlemoss::UniqueBstr name = MakeBstr(folder / L"x.txt");
-    brindlemoss::UniqueBstr text = MakeBstr(L"hi");
+    UniqueBstr name = MakeBstr(folder / L"x.txt");
+    UniqueBstr text = MakeBstr(L"hi");
     EXPECT_EQ(file->WriteString(name.get(), text.get(), UTIL_ENCODE_TYPE_UTF8), S_OK);
     file.Reset();
     EXPECT_EQ(server_.CanUnloadNow(), S_OK);
 }
-
-// A controlling object that keeps its inner object alive while it lives.
-class Controller final : public IUnknown {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** result) override
-    {
-        if (InlineIsEqualGUID(iid, IID_IUnknown)) {
-            *result = this;
-            return S_OK;
-        }
-        return inner ? inner->QueryInterface(iid, result) : E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    IUnknown* inner = nullptr;
-};
 
 TEST_F(ClassObject, CreateInstanceAndAggregation)
 {
     ComPtr<IClassFactory> factory = server_.Factory();
     Controller controller;
     void* object = reinterpret_cast<void*>(1);
-    EXPECT_EQ(factory->CreateInstance(&controller, IID_IDispatch, &object), CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(factory->CreateInstance(controller.Identity(), IID_IDispatch, &object), CLASS_E_NOAGGREGATION);
     EXPECT_EQ(object, nullptr);
     object = reinterpret_cast<void*>(1);
     EXPECT_EQ(factory->CreateInstance(nullptr, IID_IClassFactory, &object), E_NOINTERFACE);
@@ -124,56 +110,49 @@ TEST_F(ClassObject, CreateInstanceAndAggregation)
     factory.Reset();
     EXPECT_EQ(server_.CanUnloadNow(), S_OK);
 
-    ASSERT_EQ(server_.Factory()->CreateInstance(&controller, IID_IUnknown, reinterpret_cast<void**>(&controller.inner)),
-              S_OK);
+    ASSERT_EQ(controller.MakeInner(server_.Factory().Get()), S_OK);
     EXPECT_EQ(server_.CanUnloadNow(), S_FALSE);
-    IBinaryFile* file = nullptr;
-    ASSERT_EQ(controller.QueryInterface(IID_IBinaryFile, reinterpret_cast<void**>(&file)), S_OK);
-    ASSERT_NE(file, nullptr);
-    file->Release();
-    EXPECT_EQ(controller.inner->Release(), 0u);
+    ComPtr<IBinaryFile> file;
+    ASSERT_EQ(controller.QueryInterface(IID_IBinaryFile, reinterpret_cast<void**>(file.GetAddressOf())), S_OK);
+    ASSERT_TRUE(file);
+    file.Reset();
+    EXPECT_EQ(controller.ReleaseInner(), 0u);
     EXPECT_EQ(server_.CanUnloadNow(), S_OK);
 }
 
 TEST_F(ClassObject, ConcurrentFirstRequestsGetTheSameClassObject)
 {
     constexpr int kThreads = 16;
-    std::vector<IUnknown*> factories(kThreads, nullptr);
+    std::vector<ComPtr<IUnknown>> factories(kThreads);
     std::vector<HRESULT> results(kThreads, E_FAIL);
     std::vector<std::thread> threads;
-    HANDLE start = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const brindlemoss::UniqueHandle start(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ASSERT_TRUE(start);
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
-            WaitForSingleObject(start, INFINITE);
+            WaitForSingleObject(start.get(), INFINITE);
             results[t] = server_.GetClassObject(CLSID_BinaryFile, IID_IClassFactory,
-                                                reinterpret_cast<void**>(&factories[t]));
+                                                reinterpret_cast<void**>(factories[t].GetAddressOf()));
         });
     }
-    SetEvent(start);
+    SetEvent(start.get());
     for (auto& thread : threads) thread.join();
-    CloseHandle(start);
     for (int t = 0; t < kThreads; ++t) {
         EXPECT_EQ(results[t], S_OK);
         EXPECT_EQ(factories[t], factories[0]);
     }
     EXPECT_EQ(server_.CanUnloadNow(), S_FALSE);
-    for (IUnknown* factory : factories) {
-        if (factory) factory->Release();
-    }
+    factories.clear();
     EXPECT_EQ(server_.CanUnloadNow(), S_OK);
 }
 
 TEST(ServerLifetime, LoadAndUnloadCyclesReleaseAndReloadTheTypeInformation)
 {
-    ASSERT_EQ(RegisterBuiltTypeLibrary(), S_OK);
-    ComPtr<ITypeLib> library;
-    ASSERT_EQ(LoadRegTypeLib(LIBID_BrindlemossLib, 1, 0, 0, &library), S_OK);
-    ComPtr<ITypeInfo> info;
-    ASSERT_EQ(library->GetTypeInfoOfGuid(IID_IBinaryFile, &info), S_OK);
-    const ULONG references = TypeInfoReferences(info.Get());
+    const TypeInfoReferencesTaken references;
+    ASSERT_TRUE(references.Counting());
 
     ScratchFolder folder;
-    brindlemoss::UniqueBstr name = MakeBstr(folder / L"cycle.txt");
+    UniqueBstr name = MakeBstr(folder / L"cycle.txt");
     constexpr int kCycles = 200;
     for (int cycle = 0; cycle < kCycles; ++cycle) {
         SCOPED_TRACE(cycle);
@@ -183,26 +162,21 @@ TEST(ServerLifetime, LoadAndUnloadCyclesReleaseAndReloadTheTypeInformation)
         ASSERT_EQ(server.Factory()->CreateInstance(nullptr, IID_IDispatch,
                                                     reinterpret_cast<void**>(dispatch.GetAddressOf())),
                   S_OK);
-        LPOLESTR names[] = {const_cast<LPOLESTR>(L"WriteString")};
-        DISPID id = 0;
-        ASSERT_EQ(dispatch->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK);
-        ASSERT_EQ(id, 3);
-        // The kept type information holds one reference more while loaded.
-        EXPECT_EQ(TypeInfoReferences(info.Get()), references + 1);
+        {
+            LateBoundCaller late(std::move(dispatch));
+            DISPID id = 0;
+            ASSERT_EQ(late.IdOf(L"WriteString", &id), S_OK);
+            ASSERT_EQ(id, 3);
+            // The kept type information holds one reference more while loaded.
+            EXPECT_EQ(references.Taken(), 1);
 
-        VARIANT arguments[2];
-        arguments[0].vt = VT_BSTR;
-        arguments[0].bstrVal = SysAllocString(std::to_wstring(cycle).c_str());
-        arguments[1].vt = VT_BSTR;
-        arguments[1].bstrVal = name.get();
-        DISPPARAMS parameters{arguments, nullptr, 2, 0};
-        ASSERT_EQ(dispatch->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &parameters, nullptr, nullptr, nullptr), S_OK);
-        SysFreeString(arguments[0].bstrVal);
-        dispatch.Reset();
+            const UniqueBstr text = MakeBstr(std::to_wstring(cycle));
+            ASSERT_EQ(late.Invoke(id, {BstrArgument(name.get()), BstrArgument(text.get())}), S_OK);
+        }
         EXPECT_EQ(server.CanUnloadNow(), S_OK);
     }
     // Unloading ran the module's termination callback each time.
-    EXPECT_EQ(TypeInfoReferences(info.Get()), references);
+    EXPECT_EQ(references.Taken(), 0);
     EXPECT_EQ(GetModuleHandleW(BuiltDllPath().c_str()), nullptr);
     EXPECT_EQ(ReadFileBytes(folder / L"cycle.txt"), Bytes({0xEF, 0xBB, 0xBF, '1', '9', '9'}));
 }

@@ -1,17 +1,21 @@
 // Late-bound calls through IDispatch alone, as a script host makes them,
 // with the type library registered from the built DLL.
+#include "aggregate_controller.h"
 #include "binary_file_instance.h"
-#include "error_objects.h"
 #include "expected_failures.h"
+#include "late_bound_caller.h"
 #include "registered_type_library.h"
 #include "scratch_folder.h"
+#include "type_information.h"
 
 #include <gtest/gtest.h>
 #include <wrl/client.h>
 
+#include <optional>
 #include <vector>
 
 using brindlemoss::UniqueBstr;
+using brindlemoss::UniqueVariant;
 using Microsoft::WRL::ComPtr;
 
 namespace {
@@ -23,52 +27,12 @@ protected:
         ASSERT_EQ(RegisterBuiltTypeLibrary(), S_OK);
         ASSERT_EQ(CreateBinaryFile(nullptr, IID_IDispatch, reinterpret_cast<void**>(dispatch_.GetAddressOf())),
                   S_OK);
-    }
-
-    DISPID IdOf(const wchar_t* name)
-    {
-        DISPID id = 0;
-        LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
-        EXPECT_EQ(dispatch_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), S_OK);
-        return id;
-    }
-
-    // Calls the method with the arguments in their natural order.
-    HRESULT Call(const wchar_t* method, std::vector<VARIANT> arguments, VARIANT* result, REFIID iid = IID_NULL)
-    {
-        std::vector<VARIANT> reversed(arguments.rbegin(), arguments.rend());
-        DISPPARAMS parameters{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
-        EXCEPINFO exception{};
-        UINT argumentError = 0;
-        const HRESULT hr = dispatch_->Invoke(IdOf(method), iid, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters,
-                                             result, &exception, &argumentError);
-        lastException_ = exception.scode ? exception.scode : exception.wCode;
-        lastDescription_ = exception.bstrDescription ? exception.bstrDescription : L"";
-        SysFreeString(exception.bstrSource);
-        SysFreeString(exception.bstrDescription);
-        SysFreeString(exception.bstrHelpFile);
-        return hr;
-    }
-
-    static VARIANT Text(BSTR value)
-    {
-        VARIANT v;
-        v.vt = VT_BSTR;
-        v.bstrVal = value;
-        return v;
-    }
-    static VARIANT Integer(LONG value)
-    {
-        VARIANT v;
-        v.vt = VT_I4;
-        v.lVal = value;
-        return v;
+        caller_.emplace(dispatch_);
     }
 
     ComPtr<IDispatch> dispatch_;
+    std::optional<LateBoundCaller> caller_;
     ScratchFolder folder_;
-    HRESULT lastException_ = S_OK;
-    std::wstring lastDescription_;
 };
 
 TEST_F(LateBinding, NamesMapToDispatchIdentifiers)
@@ -108,12 +72,10 @@ TEST_F(LateBinding, ReadReturnsTheByteArrayAsTheCallsResult)
     WriteFileBytes(folder_ / L"in.bin", {5, 6, 7});
     UniqueBstr name = MakeBstr(folder_ / L"in.bin");
     for (const IID* iid : {&IID_NULL, &IID_IBinaryFile}) {
-        VARIANT result;
-        VariantInit(&result);
-        ASSERT_EQ(Call(L"Read", {Text(name.get())}, &result, *iid), S_OK);
-        EXPECT_EQ(result.vt, VT_ARRAY | VT_UI1);
-        EXPECT_EQ(BytesOf(result), (Bytes{5, 6, 7}));
-        VariantClear(&result);
+        UniqueVariant result;
+        ASSERT_EQ(caller_->Call(L"Read", {BstrArgument(name.get())}, result.get(), *iid), S_OK);
+        EXPECT_EQ(result->vt, VT_ARRAY | VT_UI1);
+        EXPECT_EQ(BytesOf(*result.get()), (Bytes{5, 6, 7}));
     }
 }
 
@@ -121,14 +83,11 @@ TEST_F(LateBinding, WriteTakesTheArrayAndAReferenceToIt)
 {
     UniqueBstr name = MakeBstr(folder_ / L"sub\\out.bin");
     ByteArrayVariant data({1, 2, 3, 4});
-    ASSERT_EQ(Call(L"Write", {Text(name.get()), data.value}, nullptr), S_OK);
+    ASSERT_EQ(caller_->Call(L"Write", {BstrArgument(name.get()), data.value}), S_OK);
     EXPECT_EQ(ReadFileBytes(folder_ / L"sub\\out.bin"), (Bytes{1, 2, 3, 4}));
 
     ByteArrayVariant other({9, 9});
-    VARIANT reference;
-    reference.vt = VT_BYREF | VT_VARIANT;
-    reference.pvarVal = &other.value;
-    ASSERT_EQ(Call(L"Write", {Text(name.get()), reference}, nullptr), S_OK);
+    ASSERT_EQ(caller_->Call(L"Write", {BstrArgument(name.get()), ReferenceTo(&other.value)}), S_OK);
     EXPECT_EQ(ReadFileBytes(folder_ / L"sub\\out.bin"), (Bytes{9, 9}));
 }
 
@@ -136,31 +95,30 @@ TEST_F(LateBinding, WriteStringFillsTheDefaultEncodingFromTheTypeLibrary)
 {
     UniqueBstr name = MakeBstr(folder_ / L"t.txt");
     UniqueBstr text = MakeBstr(L"A\u20AC");
-    ASSERT_EQ(Call(L"WriteString", {Text(name.get()), Text(text.get())}, nullptr), S_OK);
+    ASSERT_EQ(caller_->Call(L"WriteString", {BstrArgument(name.get()), BstrArgument(text.get())}), S_OK);
     EXPECT_EQ(ReadFileBytes(folder_ / L"t.txt"), (Bytes{0xEF, 0xBB, 0xBF, 0x41, 0xE2, 0x82, 0xAC}));
-    ASSERT_EQ(Call(L"WriteString", {Text(name.get()), Text(text.get()), Integer(UTIL_ENCODE_TYPE_UTF16BE)}, nullptr),
+    ASSERT_EQ(caller_->Call(L"WriteString", {BstrArgument(name.get()), BstrArgument(text.get()),
+                                             IntegerArgument(UTIL_ENCODE_TYPE_UTF16BE)}),
               S_OK);
     EXPECT_EQ(ReadFileBytes(folder_ / L"t.txt"), (Bytes{0xFE, 0xFF, 0x00, 0x41, 0x20, 0xAC}));
 }
 
 TEST_F(LateBinding, FailuresReachTheCallerWithTheirMessage)
 {
-    UniqueBstr missing = MakeBstr(folder_ / L"missing.bin");
-    VARIANT result;
-    VariantInit(&result);
-    const HRESULT hr = Call(L"Read", {Text(missing.get())}, &result);
     // The platform's invocation turns a failing method into an exception
-    // that carries the method's code and the published description.
-    EXPECT_TRUE(hr == BF_E_OPENFILE || (hr == DISP_E_EXCEPTION && lastException_ == BF_E_OPENFILE))
-        << std::hex << hr << " " << lastException_;
-    if (hr == DISP_E_EXCEPTION) {
-        EXPECT_EQ(lastDescription_, kExpectOpenFileFailed.message);
-    }
-    EXPECT_EQ(result.vt, VT_EMPTY);
+    // that carries the method's code and the description it published.
+    UniqueBstr missing = MakeBstr(folder_ / L"missing.bin");
+    UniqueVariant result;
+    EXPECT_EQ(caller_->Call(L"Read", {BstrArgument(missing.get())}, result.get()), DISP_E_EXCEPTION);
+    EXPECT_EQ(caller_->LastExceptionCode(), kExpectOpenFileFailed.code);
+    EXPECT_EQ(caller_->LastDescription(), kExpectOpenFileFailed.message);
+    EXPECT_EQ(result->vt, VT_EMPTY);
 
+    // A refused argument publishes nothing: the exception has no description.
     UniqueBstr name = MakeBstr(folder_ / L"t.txt");
-    VARIANT text = Text(name.get());
-    EXPECT_NE(Call(L"Write", {Text(name.get()), text}, nullptr), S_OK);
+    EXPECT_EQ(caller_->Call(L"Write", {BstrArgument(name.get()), BstrArgument(name.get())}), DISP_E_EXCEPTION);
+    EXPECT_EQ(caller_->LastExceptionCode(), E_INVALIDARG);
+    EXPECT_EQ(caller_->LastDescription(), L"");
     EXPECT_FALSE(FileExists(folder_ / L"t.txt"));
 }
 
@@ -172,43 +130,27 @@ TEST_F(LateBinding, TheTypeInformationIsLoadedOnceAndShared)
     ASSERT_EQ(CreateBinaryFile(nullptr, IID_IDispatch, reinterpret_cast<void**>(another.GetAddressOf())), S_OK);
     ASSERT_EQ(another->GetTypeInfo(0, 0x0409, &second), S_OK);
     EXPECT_EQ(first.Get(), second.Get());
-    TYPEATTR* attributes = nullptr;
-    ASSERT_EQ(first->GetTypeAttr(&attributes), S_OK);
+    const TypeAttributes attributes(first.Get());
+    ASSERT_TRUE(attributes);
     EXPECT_EQ(attributes->guid, IID_IBinaryFile);
-    first->ReleaseTypeAttr(attributes);
 }
-
-// A controlling object that passes everything on to the inner object.
-class PassThroughController final : public IUnknown {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** result) override
-    {
-        if (InlineIsEqualGUID(iid, IID_IUnknown)) {
-            *result = this;
-            AddRef();
-            return S_OK;
-        }
-        return inner->QueryInterface(iid, result);
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++count; }
-    ULONG STDMETHODCALLTYPE Release() override { return --count; }
-    ULONG count = 1;
-    IUnknown* inner = nullptr;
-};
 
 TEST_F(LateBinding, AnAggregatedObjectRunsTheCallOnItsInnerObject)
 {
-    PassThroughController controller;
-    ASSERT_EQ(CreateBinaryFile(&controller, IID_IUnknown, reinterpret_cast<void**>(&controller.inner)), S_OK);
-    ASSERT_EQ(controller.QueryInterface(IID_IDispatch, reinterpret_cast<void**>(dispatch_.ReleaseAndGetAddressOf())),
-              S_OK);
+    Controller controller;
+    ASSERT_EQ(controller.MakeInner(), S_OK);
+    ComPtr<IDispatch> dispatch;
+    ASSERT_EQ(controller.QueryInterface(IID_IDispatch, reinterpret_cast<void**>(dispatch.GetAddressOf())), S_OK);
+    caller_.emplace(dispatch);
     UniqueBstr name = MakeBstr(folder_ / L"agg.txt");
     UniqueBstr text = MakeBstr(L"x");
-    ASSERT_EQ(Call(L"WriteString", {Text(name.get()), Text(text.get()), Integer(UTIL_ENCODE_TYPE_UTF16LE)}, nullptr),
+    ASSERT_EQ(caller_->Call(L"WriteString", {BstrArgument(name.get()), BstrArgument(text.get()),
+                                             IntegerArgument(UTIL_ENCODE_TYPE_UTF16LE)}),
               S_OK);
     EXPECT_EQ(ReadFileBytes(folder_ / L"agg.txt"), (Bytes{0xFF, 0xFE, 'x', 0}));
-    dispatch_.Reset();
-    EXPECT_EQ(controller.inner->Release(), 0u);
+    caller_.reset();
+    dispatch.Reset();
+    EXPECT_EQ(controller.ReleaseInner(), 0u);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // What a client observes of a BinaryFile object's identity: its views,
 // reference counts, module locks, safety options and aggregation.
+#include "aggregate_controller.h"
 #include "binary_file_instance.h"
 #include "error_objects.h"
 #include "scratch_folder.h"
@@ -10,6 +11,7 @@
 
 #include <memory>
 
+using brindlemoss::UniqueVariant;
 using Microsoft::WRL::ComPtr;
 
 namespace {
@@ -54,16 +56,16 @@ TEST(ObjectIdentity, ViewsAndTheIdentityPointer)
 TEST(ObjectIdentity, CountsAndTheModuleLock)
 {
     ASSERT_EQ(ProcessServer().CanUnloadNow(), S_OK);
-    IUnknown* object = nullptr;
-    ASSERT_EQ(CreateBinaryFile(nullptr, IID_IUnknown, reinterpret_cast<void**>(&object)), S_OK);
+    ComPtr<IUnknown> object = NewObject();
+    ASSERT_TRUE(object);
     EXPECT_EQ(ProcessServer().CanUnloadNow(), S_FALSE);
     EXPECT_EQ(object->AddRef(), 2u);
     EXPECT_EQ(object->Release(), 1u);
     // Every view counts on the one object.
-    IUnknown* safety = nullptr;
-    ASSERT_EQ(object->QueryInterface(IID_IObjectSafety, reinterpret_cast<void**>(&safety)), S_OK);
-    EXPECT_EQ(safety->Release(), 1u);
-    EXPECT_EQ(object->Release(), 0u);
+    ComPtr<IUnknown> safety = Query<IUnknown>(object.Get(), IID_IObjectSafety);
+    ASSERT_TRUE(safety);
+    EXPECT_EQ(safety.Reset(), 1u);
+    EXPECT_EQ(object.Reset(), 0u);
     EXPECT_EQ(ProcessServer().CanUnloadNow(), S_OK);
 }
 
@@ -153,77 +155,42 @@ TEST(ObjectSafety, InterfacesTheObjectDoesNotOffer)
     EXPECT_EQ(safety->GetInterfaceSafetyOptions(IID_IClassFactory, &supported, nullptr), E_POINTER);
 }
 
-// A controlling object of the test's own: it answers IUnknown and IPersist
-// itself and passes every other request to the inner object.
-class Controller final : public IPersist {
-public:
-    Controller()
-    {
-        created = CreateBinaryFile(this, IID_IUnknown, reinterpret_cast<void**>(&inner));
-    }
-    ~Controller()
-    {
-        if (inner) inner->Release();
-    }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** result) override
-    {
-        if (!result) return E_POINTER;
-        if (InlineIsEqualGUID(iid, IID_IUnknown) || InlineIsEqualGUID(iid, IID_IPersist)) {
-            *result = static_cast<IPersist*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return inner->QueryInterface(iid, result);
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++count; }
-    ULONG STDMETHODCALLTYPE Release() override { return --count; }
-    HRESULT STDMETHODCALLTYPE GetClassID(CLSID* id) override
-    {
-        *id = CLSID_NULL;
-        return S_OK;
-    }
-
-    ULONG count = 1;
-    HRESULT created = E_FAIL;
-    IUnknown* inner = nullptr;
-};
-
 TEST(Aggregation, TheInnerUnknownCountsItselfAndItsViewsCountOnTheController)
 {
     ASSERT_EQ(ProcessServer().CanUnloadNow(), S_OK);
     {
         Controller controller;
-        ASSERT_EQ(controller.created, S_OK);
+        ASSERT_EQ(controller.MakeInner(), S_OK);
         EXPECT_EQ(ProcessServer().CanUnloadNow(), S_FALSE);
-        EXPECT_EQ(controller.count, 1u);
+        EXPECT_EQ(controller.References(), 1u);
 
-        IUnknown* innerAgain = nullptr;
-        ASSERT_EQ(controller.inner->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&innerAgain)), S_OK);
-        EXPECT_EQ(innerAgain, controller.inner);
-        EXPECT_EQ(innerAgain->Release(), 1u);
-        EXPECT_EQ(controller.count, 1u);
+        ComPtr<IUnknown> innerAgain = Query<IUnknown>(controller.Inner(), IID_IUnknown);
+        ASSERT_TRUE(innerAgain);
+        EXPECT_EQ(innerAgain.Get(), controller.Inner());
+        EXPECT_EQ(innerAgain.Reset(), 1u);
+        EXPECT_EQ(controller.References(), 1u);
 
-        IDispatch* dispatch = nullptr;
-        ASSERT_EQ(controller.inner->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)), S_OK);
-        EXPECT_NE(static_cast<IUnknown*>(dispatch), controller.inner);
-        EXPECT_EQ(controller.count, 2u);
+        ComPtr<IDispatch> dispatch = Query<IDispatch>(controller.Inner(), IID_IDispatch);
+        ASSERT_TRUE(dispatch);
+        EXPECT_NE(static_cast<IUnknown*>(dispatch.Get()), controller.Inner());
+        EXPECT_EQ(controller.References(), 2u);
         EXPECT_EQ(dispatch->AddRef(), 3u);
         EXPECT_EQ(dispatch->Release(), 2u);
-        IUnknown* identity = nullptr;
-        ASSERT_EQ(dispatch->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);
-        EXPECT_EQ(identity, static_cast<IUnknown*>(static_cast<IPersist*>(&controller)));
-        identity->Release();
-        IObjectSafety* safety = nullptr;
-        ASSERT_EQ(dispatch->QueryInterface(IID_IObjectSafety, reinterpret_cast<void**>(&safety)), S_OK);
-        dispatch->Release();
+        ComPtr<IUnknown> identity = Query<IUnknown>(dispatch.Get(), IID_IUnknown);
+        ASSERT_TRUE(identity);
+        EXPECT_EQ(identity.Get(), controller.Identity());
+        identity.Reset();
+        ComPtr<IObjectSafety> safety = Query<IObjectSafety>(dispatch.Get(), IID_IObjectSafety);
+        ASSERT_TRUE(safety);
+        dispatch.Reset();
 
         // The controller's own interface is the object's too.
         DWORD supported = 0, enabled = 99;
         EXPECT_EQ(safety->GetInterfaceSafetyOptions(IID_IPersist, &supported, &enabled), S_OK);
         EXPECT_EQ(supported, 3u);
         EXPECT_EQ(enabled, 0u);
-        safety->Release();
-        EXPECT_EQ(controller.count, 1u);
+        safety.Reset();
+        EXPECT_EQ(controller.References(), 1u);
     }
     EXPECT_EQ(ProcessServer().CanUnloadNow(), S_OK);
 }
@@ -235,8 +202,8 @@ protected:
     {
         if (GetParam()) {
             controller_ = std::make_unique<Controller>();
-            ASSERT_EQ(controller_->created, S_OK);
-            file_ = Query<IBinaryFile>(controller_->inner, IID_IBinaryFile);
+            ASSERT_EQ(controller_->MakeInner(), S_OK);
+            file_ = Query<IBinaryFile>(controller_->Inner(), IID_IBinaryFile);
         } else {
             file_ = Query<IBinaryFile>(NewObject().Get(), IID_IBinaryFile);
         }
@@ -266,10 +233,10 @@ TEST_P(UntrustedCallers, AreRefusedEveryFileAccess)
 
     const std::wstring before = folder_.Snapshot();
     PublishSentinel();
-    VARIANT result;
-    result.vt = VT_I4;
-    EXPECT_EQ(file_->Read(in.get(), &result), E_ACCESSDENIED);
-    EXPECT_EQ(result.vt, VT_EMPTY);
+    UniqueVariant refused;
+    refused->vt = VT_I4;
+    EXPECT_EQ(file_->Read(in.get(), refused.get()), E_ACCESSDENIED);
+    EXPECT_EQ(refused->vt, VT_EMPTY);
     EXPECT_EQ(file_->Write(out.get(), data.value), E_ACCESSDENIED);
     EXPECT_EQ(file_->WriteString(out.get(), text.get(), UTIL_ENCODE_TYPE_UTF8), E_ACCESSDENIED);
     // Even arguments that would be refused anyway: the option is tested first.
@@ -281,16 +248,16 @@ TEST_P(UntrustedCallers, AreRefusedEveryFileAccess)
     EXPECT_EQ(file_->Read(in.get(), nullptr), E_POINTER);
     EXPECT_EQ(file_->Write(nullptr, data.value), E_POINTER);
     EXPECT_EQ(file_->WriteString(nullptr, text.get(), UTIL_ENCODE_TYPE_UTF8), E_POINTER);
-    EXPECT_TRUE(IsSentinel(TakeErrorObject()));
+    EXPECT_TRUE(NothingPublished());
     EXPECT_EQ(folder_.Snapshot(), before);
 
     // Untrusted data alone does not refuse; clearing the caller bit restores access.
     for (const DWORD options : {2u, 0u}) {
         SCOPED_TRACE(options);
         ASSERT_EQ(safety_->SetInterfaceSafetyOptions(IID_IUnknown, 3, options), S_OK);
-        ASSERT_EQ(file_->Read(in.get(), &result), S_OK);
-        EXPECT_EQ(BytesOf(result), (Bytes{1, 2, 3}));
-        VariantClear(&result);
+        UniqueVariant result;
+        ASSERT_EQ(file_->Read(in.get(), result.get()), S_OK);
+        EXPECT_EQ(BytesOf(*result.get()), (Bytes{1, 2, 3}));
         EXPECT_EQ(file_->Write(out.get(), data.value), S_OK);
         EXPECT_EQ(file_->WriteString(out.get(), text.get(), UTIL_ENCODE_TYPE_UTF16LE), S_OK);
     }

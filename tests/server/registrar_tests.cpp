@@ -1,25 +1,26 @@
 // The registrar against the real registry, with HKEY_CLASSES_ROOT redirected
 // to a scratch key, and the library's two registry scripts.
 #include "registrar.h"
+#include "built_dll_resources.h"
 #include "expected_registry.h"
 #include "registry_scratch.h"
 #include "scratch_folder.h"
 
 #include "Brindlemoss.h"
-#include "resource_ids.h"
 #include "unique_resource.h"
+
+#include "resource_ids.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 namespace {
 
-using brindlemoss::kRegistryScriptInvalid;
+// What the registrar answers for a script it cannot read:
+// HRESULT_FROM_WIN32(ERROR_INVALID_DATA).
+constexpr HRESULT kExpectScriptInvalid = static_cast<HRESULT>(0x8007000D);
 
 struct Variable {
     const wchar_t* name;
@@ -163,8 +164,8 @@ TEST_F(RegistrarTest, RefusesMalformedScriptsBeforeWritingAnything)
     };
     for (const std::wstring& script : scripts) {
         SCOPED_TRACE(script);
-        EXPECT_EQ(RunScript(script, true, variables), kRegistryScriptInvalid);
-        EXPECT_EQ(RunScript(script, false, variables), kRegistryScriptInvalid);
+        EXPECT_EQ(RunScript(script, true, variables), kExpectScriptInvalid);
+        EXPECT_EQ(RunScript(script, false, variables), kExpectScriptInvalid);
         EXPECT_EQ(root_.Tree(), RegistryTree{});
     }
 }
@@ -330,7 +331,7 @@ TEST(RegistryScripts, GeneratedFilesHoldExactlyTheseBytes)
 
 TEST(RegistryScripts, TheLibraryCarriesThemAsRegistry101And102)
 {
-    const brindlemoss::UniqueLibrary library(LoadLibraryExW(BuiltDllPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    const brindlemoss::UniqueLibrary library = LoadBuiltDllAsData();
     ASSERT_TRUE(library);
     struct Script {
         WORD id;
@@ -339,13 +340,8 @@ TEST(RegistryScripts, TheLibraryCarriesThemAsRegistry101And102)
     const Script scripts[] = {{IDR_APPID_REGISTRY_SCRIPT, "AppID.rgs"}, {IDR_BINARYFILE_REGISTRY_SCRIPT, "BinaryFile.rgs"}};
     for (const Script& script : scripts) {
         SCOPED_TRACE(script.id);
-        const HRSRC found = FindResourceExW(library.get(), L"REGISTRY", MAKEINTRESOURCEW(script.id),
-                                            MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED));
-        ASSERT_NE(found, nullptr);
-        const HGLOBAL loaded = LoadResource(library.get(), found);
-        ASSERT_NE(loaded, nullptr);
-        const auto* begin = static_cast<const std::uint8_t*>(LockResource(loaded));
-        const Bytes bytes(begin, begin + SizeofResource(library.get(), found));
+        const Bytes bytes = ResourceBytes(library.get(), L"REGISTRY", MAKEINTRESOURCEW(script.id), kChineseSimplified);
+        ASSERT_FALSE(bytes.empty());
         EXPECT_EQ(bytes, ScriptFileBytes(script.file));
     }
 }

@@ -2,43 +2,29 @@
 // of it), against the real registry with HKEY_CLASSES_ROOT redirected to a
 // scratch key.
 #include "Brindlemoss.h"
+#include "built_dll_resources.h"
 #include "loaded_server.h"
 #include "expected_registry.h"
 #include "registry_scratch.h"
 #include "scratch_folder.h"
 
+#include "resource_ids.h"
+
 #include <gtest/gtest.h>
 #include <oleauto.h>
+#include <wrl/client.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <memory>
 
 namespace {
 
 const std::wstring kClassKey = L"CLSID\\" + RegistryFormOf(CLSID_BinaryFile);
 const std::wstring kTypeLibKey = L"TypeLib\\" + RegistryFormOf(LIBID_BrindlemossLib);
 
-// What registration writes for a DLL at `path`, below the classes root,
-// without the type library's own keys.
-RegistryTree ServerEntries(const std::wstring& path) { return Merged(AppIdEntries(), ClassEntries(path)); }
-
 // Key names compare without regard to case (the platform writes "Typelib").
 bool StartsWith(const std::wstring& text, const std::wstring& prefix)
 {
     return text.size() >= prefix.size() && _wcsnicmp(text.c_str(), prefix.c_str(), prefix.size()) == 0;
-}
-
-// The lines of the tree that belong to the type library's registration and
-// to the interfaces it describes, which the platform writes.
-RegistryTree WithoutTypeLibraryEntries(const RegistryTree& tree)
-{
-    RegistryTree rest;
-    for (const std::wstring& line : tree) {
-        if (StartsWith(line, L"TypeLib") || StartsWith(line, L"Interface")) continue;
-        rest.insert(line);
-    }
-    return rest;
 }
 
 // The path under which the type library is registered for 64-bit clients.
@@ -148,10 +134,7 @@ protected:
     std::wstring Copy(const std::wstring& relativeFolder, const std::wstring& name = L"Brindlemoss.dll")
     {
         const std::wstring folder = folder_ / relativeFolder;
-        std::wstring made;
-        for (std::size_t at = folder_.Path().size() + 1; at <= folder.size(); ++at) {
-            if (at == folder.size() || folder[at] == L'\\') CreateDirectoryW(folder.substr(0, at).c_str(), nullptr);
-        }
+        CreateFolders(folder);
         const std::wstring path = folder + L"\\" + name;
         EXPECT_TRUE(CopyFileW(BuiltDllPath().c_str(), path.c_str(), FALSE));
         return path;
@@ -190,28 +173,26 @@ TEST_F(CopiedServer, APathOf260CharactersOrMoreChangesNothing)
 // The type library as the built DLL carries it, as a file's bytes.
 Bytes TypeLibraryBytes()
 {
-    Bytes bytes;
-    HMODULE module = LoadLibraryExW(BuiltDllPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    if (!module) return bytes;
-    if (HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(1), L"TYPELIB")) {
-        const auto* data = static_cast<const std::uint8_t*>(LockResource(LoadResource(module, resource)));
-        bytes.assign(data, data + SizeofResource(module, resource));
-    }
-    FreeLibrary(module);
-    return bytes;
+    const brindlemoss::UniqueLibrary library = LoadBuiltDllAsData();
+    return library ? ResourceBytes(library.get(), L"TYPELIB", MAKEINTRESOURCEW(IDR_TYPE_LIBRARY), kChineseSimplified) : Bytes{};
 }
+
+// A pending update of a file's resources, given up unwritten unless it is
+// ended on purpose.
+void DiscardResourceUpdate(HANDLE update) noexcept { EndUpdateResourceW(update, TRUE); }
+using UniqueResourceUpdate = brindlemoss::UniqueResource<HANDLE, &DiscardResourceUpdate>;
 
 TEST_F(CopiedServer, WhenItsTypeLibraryResourceCannotBeLoadedTheTlbBesideItIsRegistered)
 {
     const std::wstring path = Copy(L"bare", L"Bare.dll");
     // Spoil the copy's resource (the platform here does not delete one).
-    HANDLE update = BeginUpdateResourceW(path.c_str(), FALSE);
-    ASSERT_NE(update, nullptr);
+    UniqueResourceUpdate update(BeginUpdateResourceW(path.c_str(), FALSE));
+    ASSERT_TRUE(update);
     char notALibrary[] = "not a type library";
-    ASSERT_TRUE(UpdateResourceW(update, L"TYPELIB", MAKEINTRESOURCEW(1),
-                                MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), notALibrary, sizeof notALibrary));
-    ASSERT_TRUE(EndUpdateResourceW(update, FALSE));
-    ITypeLib* none = nullptr;
+    ASSERT_TRUE(UpdateResourceW(update.get(), L"TYPELIB", MAKEINTRESOURCEW(IDR_TYPE_LIBRARY), kChineseSimplified, notALibrary,
+                                sizeof notALibrary));
+    ASSERT_TRUE(EndUpdateResourceW(update.release(), FALSE));
+    Microsoft::WRL::ComPtr<ITypeLib> none;
     ASSERT_TRUE(FAILED(LoadTypeLibEx(path.c_str(), REGKIND_NONE, &none)));
 
     const std::wstring tlb = folder_ / L"bare\\Bare.tlb";

@@ -2,7 +2,10 @@
 // loader's enumeration, the version functions, and the activation context
 // built from the manifest. The expected values are written out here on
 // purpose, not taken from the build.
+#include "built_dll_resources.h"
 #include "scratch_folder.h"
+
+#include "resource_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -11,122 +14,30 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <map>
-#include <memory>
-#include <ostream>
 #include <string>
-#include <tuple>
-#include <type_traits>
 #include <vector>
 
 namespace {
 
-constexpr LANGID kChineseSimplified = MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED);
-constexpr LANGID kEnglishUs = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
-
 std::wstring DllPath() { return BuiltDllPath(); }
-
-struct LibraryFreer {
-    void operator()(HMODULE module) const noexcept { FreeLibrary(module); }
-};
-using Library = std::unique_ptr<std::remove_pointer_t<HMODULE>, LibraryFreer>;
-
-Library LoadAsData() { return Library(LoadLibraryExW(DllPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)); }
-
-// The bytes of one resource in one language; empty when it is not there.
-std::vector<std::uint8_t> ResourceBytes(HMODULE library, LPCWSTR type, LPCWSTR name, LANGID language)
-{
-    const HRSRC found = FindResourceExW(library, type, name, language);
-    if (!found)
-        return {};
-    const HGLOBAL loaded = LoadResource(library, found);
-    if (!loaded)
-        return {};
-    const auto* begin = static_cast<const std::uint8_t*>(LockResource(loaded));
-    return std::vector<std::uint8_t>(begin, begin + SizeofResource(library, found));
-}
-
-// A type or name as the enumeration hands it over: "#n" for a number, else
-// the string, which the resource compiler has put in upper case.
-std::string NameOf(LPCWSTR name)
-{
-    if (IS_INTRESOURCE(name))
-        return "#" + std::to_string(reinterpret_cast<ULONG_PTR>(name));
-    std::string text;
-    for (; *name; ++name)
-        text += *name < 0x80 ? static_cast<char>(*name) : '?';
-    return text;
-}
-
-struct Resource {
-    std::string type;
-    std::string name;
-    LANGID language;
-
-    bool operator<(const Resource& other) const
-    {
-        return std::tie(type, name, language) < std::tie(other.type, other.name, other.language);
-    }
-    bool operator==(const Resource& other) const
-    {
-        return std::tie(type, name, language) == std::tie(other.type, other.name, other.language);
-    }
-};
-
-std::ostream& operator<<(std::ostream& out, const Resource& resource)
-{
-    char language[8];
-    snprintf(language, sizeof language, "0x%04X", resource.language);
-    return out << resource.type << ' ' << resource.name << ' ' << language;
-}
-
-struct Enumeration {
-    std::vector<Resource> found;
-    std::string type;
-    std::string name;
-};
-
-BOOL CALLBACK AddLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR context)
-{
-    auto* enumeration = reinterpret_cast<Enumeration*>(context);
-    enumeration->found.push_back({enumeration->type, enumeration->name, language});
-    return TRUE;
-}
-
-BOOL CALLBACK AddName(HMODULE library, LPCWSTR type, LPWSTR name, LONG_PTR context)
-{
-    reinterpret_cast<Enumeration*>(context)->name = NameOf(name);
-    EXPECT_TRUE(EnumResourceLanguagesW(library, type, name, AddLanguage, context));
-    return TRUE;
-}
-
-BOOL CALLBACK AddType(HMODULE library, LPWSTR type, LONG_PTR context)
-{
-    reinterpret_cast<Enumeration*>(context)->type = NameOf(type);
-    EXPECT_TRUE(EnumResourceNamesW(library, type, AddName, context));
-    return TRUE;
-}
 
 TEST(LibraryResources, AreExactlyTheseInTheseLanguages)
 {
-    const Library library = LoadAsData();
-    ASSERT_NE(library, nullptr);
-    Enumeration enumeration;
-    ASSERT_TRUE(EnumResourceTypesW(library.get(), AddType, reinterpret_cast<LONG_PTR>(&enumeration)));
+    const brindlemoss::UniqueLibrary library = LoadBuiltDllAsData();
+    ASSERT_TRUE(library);
 
     std::vector<Resource> expected = {
-        {"TYPELIB", "#1", kChineseSimplified},
-        {"REGISTRY", "#101", kChineseSimplified},
-        {"REGISTRY", "#102", kChineseSimplified},
-        {"#6", "#7", kChineseSimplified}, // RT_STRING, the block of ids 96 to 111
-        {"#16", "#1", kChineseSimplified}, // RT_VERSION
+        {"TYPELIB", NumberedName(IDR_TYPE_LIBRARY), kChineseSimplified},
+        {"REGISTRY", NumberedName(IDR_APPID_REGISTRY_SCRIPT), kChineseSimplified},
+        {"REGISTRY", NumberedName(IDR_BINARYFILE_REGISTRY_SCRIPT), kChineseSimplified},
+        {"#6", NumberedName(IDS_PRODUCT_NAME / 16 + 1), kChineseSimplified}, // RT_STRING, the block of ids 96 to 111
+        {"#16", NumberedName(IDR_VERSION_BLOCK), kChineseSimplified}, // RT_VERSION
         {"#24", "#2", kEnglishUs}, // RT_MANIFEST
     };
     std::sort(expected.begin(), expected.end());
-    std::sort(enumeration.found.begin(), enumeration.found.end());
-    EXPECT_EQ(enumeration.found, expected);
+    EXPECT_EQ(ResourcesOf(library.get()), expected);
 }
 
 TEST(LibraryResources, StringBlockHoldsOnlyTheProductNameAs100)
@@ -134,10 +45,9 @@ TEST(LibraryResources, StringBlockHoldsOnlyTheProductNameAs100)
     // LoadStringW would choose the language from the thread's UI language;
     // the block is found in Chinese (Simplified) and walked here instead:
     // sixteen counted strings, the first for id 96.
-    const Library library = LoadAsData();
-    ASSERT_NE(library, nullptr);
-    const std::vector<std::uint8_t> block =
-        ResourceBytes(library.get(), RT_STRING, MAKEINTRESOURCEW(100 / 16 + 1), kChineseSimplified);
+    const brindlemoss::UniqueLibrary library = LoadBuiltDllAsData();
+    ASSERT_TRUE(library);
+    const Bytes block = ResourceBytes(library.get(), RT_STRING, MAKEINTRESOURCEW(IDS_PRODUCT_NAME / 16 + 1), kChineseSimplified);
     ASSERT_FALSE(block.empty());
 
     std::map<int, std::wstring> strings;
@@ -155,16 +65,16 @@ TEST(LibraryResources, StringBlockHoldsOnlyTheProductNameAs100)
         }
         at += 2 * std::size_t{length};
     }
-    EXPECT_EQ(strings, (std::map<int, std::wstring>{{100, L"Brindlemoss"}}));
+    EXPECT_EQ(strings, (std::map<int, std::wstring>{{IDS_PRODUCT_NAME, L"Brindlemoss"}}));
 }
 
 // The version block as GetFileVersionInfoW hands it over.
-std::vector<std::uint8_t> VersionBlock()
+Bytes VersionBlock()
 {
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeW(DllPath().c_str(), &ignored);
     EXPECT_NE(size, 0u) << GetLastError();
-    std::vector<std::uint8_t> block(size);
+    Bytes block(size);
     if (size && !GetFileVersionInfoW(DllPath().c_str(), 0, size, block.data())) {
         ADD_FAILURE() << "GetFileVersionInfoW: " << GetLastError();
         block.clear();
@@ -172,15 +82,33 @@ std::vector<std::uint8_t> VersionBlock()
     return block;
 }
 
+// The value at `path` in the block, and its length; null where VerQueryValueW
+// finds nothing.
+const void* VersionValue(const Bytes& block, const std::wstring& path, UINT* length)
+{
+    void* value = nullptr;
+    *length = 0;
+    return VerQueryValueW(block.data(), path.c_str(), &value, length) ? value : nullptr;
+}
+
+// A value of the version block, with the block that holds it.
+struct VersionEntry {
+    Bytes block = VersionBlock();
+    UINT length = 0;
+    const void* value = nullptr;
+
+    explicit VersionEntry(const std::wstring& path) { value = VersionValue(block, path, &length); }
+    VersionEntry(const VersionEntry&) = delete;
+    VersionEntry& operator=(const VersionEntry&) = delete;
+};
+
 TEST(VersionResource, FixedPart)
 {
-    std::vector<std::uint8_t> block = VersionBlock();
-    ASSERT_FALSE(block.empty());
-    void* value = nullptr;
-    UINT length = 0;
-    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", &value, &length));
-    ASSERT_EQ(length, sizeof(VS_FIXEDFILEINFO));
-    const auto& fixed = *static_cast<const VS_FIXEDFILEINFO*>(value);
+    const VersionEntry entry(L"\\");
+    ASSERT_FALSE(entry.block.empty());
+    ASSERT_NE(entry.value, nullptr);
+    ASSERT_EQ(entry.length, sizeof(VS_FIXEDFILEINFO));
+    const auto& fixed = *static_cast<const VS_FIXEDFILEINFO*>(entry.value);
 
     const struct {
         const char* field;
@@ -207,13 +135,11 @@ TEST(VersionResource, FixedPart)
 
 TEST(VersionResource, TranslationIsChineseSimplifiedInCodePage936)
 {
-    std::vector<std::uint8_t> block = VersionBlock();
-    ASSERT_FALSE(block.empty());
-    void* value = nullptr;
-    UINT length = 0;
-    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", &value, &length));
-    ASSERT_EQ(length, 2 * sizeof(WORD));
-    const auto* pair = static_cast<const WORD*>(value);
+    const VersionEntry entry(L"\\VarFileInfo\\Translation");
+    ASSERT_FALSE(entry.block.empty());
+    ASSERT_NE(entry.value, nullptr);
+    ASSERT_EQ(entry.length, 2 * sizeof(WORD));
+    const auto* pair = static_cast<const WORD*>(entry.value);
     EXPECT_EQ(pair[0], 0x0804);
     EXPECT_EQ(pair[1], 0x03A8);
 }
@@ -229,7 +155,7 @@ std::size_t Aligned(std::size_t offset) { return (offset + 3) & ~std::size_t{3};
 
 // Reads the node at `at`, not past `end`; false, with a failure, when the
 // block does not hold together.
-bool ReadNode(const std::vector<std::uint8_t>& block, std::size_t at, std::size_t end, VersionNode& node)
+bool ReadNode(const Bytes& block, std::size_t at, std::size_t end, VersionNode& node)
 {
     if (at + 6 > end) {
         ADD_FAILURE() << "node header at " << at << " runs past " << end;
@@ -288,14 +214,14 @@ TEST(VersionResource, StringTable080403a8HoldsTheseValuesInThisOrder)
         {L"OriginalFilename", L"Brindlemoss.dll"},
         {L"ProductVersion", L"1.1.0"},
     };
-    std::vector<std::uint8_t> block = VersionBlock();
+    const Bytes block = VersionBlock();
     ASSERT_GE(block.size(), 2u);
 
     for (const auto& [key, expected] : strings) {
         SCOPED_TRACE(std::string(key.begin(), key.end()));
-        void* value = nullptr;
         UINT length = 0;
-        ASSERT_TRUE(VerQueryValueW(block.data(), (L"\\StringFileInfo\\080403a8\\" + key).c_str(), &value, &length));
+        const void* value = VersionValue(block, L"\\StringFileInfo\\080403a8\\" + key, &length);
+        ASSERT_NE(value, nullptr);
         EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(value)), expected);
         // In characters, with the terminating zero.
         EXPECT_EQ(length, expected.size() + 1);
@@ -317,16 +243,13 @@ TEST(VersionResource, StringTable080403a8HoldsTheseValuesInThisOrder)
     EXPECT_EQ(KeysOf(stringFileInfo.children[0]), keys);
 }
 
-struct ActCtxReleaser {
-    void operator()(HANDLE context) const noexcept { ReleaseActCtx(context); }
-};
+using UniqueActivationContext = brindlemoss::UniqueResource<HANDLE, &ReleaseActCtx, brindlemoss::InvalidHandleIsEmpty>;
 
 TEST(ManifestResource, AsksToRunAsTheInvokerWithoutUiAccess)
 {
-    const Library library = LoadAsData();
-    ASSERT_NE(library, nullptr);
-    const std::vector<std::uint8_t> bytes =
-        ResourceBytes(library.get(), RT_MANIFEST, ISOLATIONAWARE_MANIFEST_RESOURCE_ID, kEnglishUs);
+    const brindlemoss::UniqueLibrary library = LoadBuiltDllAsData();
+    ASSERT_TRUE(library);
+    const Bytes bytes = ResourceBytes(library.get(), RT_MANIFEST, ISOLATIONAWARE_MANIFEST_RESOURCE_ID, kEnglishUs);
     ASSERT_FALSE(bytes.empty());
     const std::string text(bytes.begin(), bytes.end());
     for (const char* part : {"<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\">",
@@ -342,9 +265,8 @@ TEST(ManifestResource, AsksToRunAsTheInvokerWithoutUiAccess)
     request.lpSource = path.c_str();
     request.lpResourceName = ISOLATIONAWARE_MANIFEST_RESOURCE_ID;
     request.wLangId = kEnglishUs;
-    const HANDLE created = CreateActCtxW(&request);
-    ASSERT_NE(created, INVALID_HANDLE_VALUE) << GetLastError();
-    const std::unique_ptr<void, ActCtxReleaser> context(created);
+    const UniqueActivationContext context(CreateActCtxW(&request));
+    ASSERT_TRUE(context) << GetLastError();
 
     ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION runLevel = {};
     SIZE_T written = 0;

@@ -3,8 +3,12 @@
 // attribute. The expected values are written out here on purpose, apart from
 // the description the build writes the library from.
 #include "Brindlemoss.h"
-#include "unique_resource.h"
+#include "built_dll_resources.h"
 #include "scratch_folder.h"
+#include "type_information.h"
+#include "unique_resource.h"
+
+#include "resource_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +16,7 @@
 #include <oleauto.h>
 #include <wrl/client.h>
 
-#include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 using brindlemoss::UniqueBstr;
@@ -27,47 +29,6 @@ constexpr GUID kStdOleLibrary = {0x00020430, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 
 
 std::wstring DllPath() { return BuiltDllPath(); }
 
-std::wstring Text(const UniqueBstr& text)
-{
-    return text ? std::wstring(text.get(), SysStringLen(text.get())) : std::wstring();
-}
-
-// The structures that type information lends out, each given back by its owner.
-struct TypeAttrReturn {
-    ITypeInfo* info;
-    void operator()(TYPEATTR* attributes) const { info->ReleaseTypeAttr(attributes); }
-};
-struct FuncDescReturn {
-    ITypeInfo* info;
-    void operator()(FUNCDESC* function) const { info->ReleaseFuncDesc(function); }
-};
-struct VarDescReturn {
-    ITypeInfo* info;
-    void operator()(VARDESC* variable) const { info->ReleaseVarDesc(variable); }
-};
-struct TLibAttrReturn {
-    ITypeLib* library;
-    void operator()(TLIBATTR* attributes) const { library->ReleaseTLibAttr(attributes); }
-};
-using TypeAttr = std::unique_ptr<TYPEATTR, TypeAttrReturn>;
-using FuncDesc = std::unique_ptr<FUNCDESC, FuncDescReturn>;
-using VarDesc = std::unique_ptr<VARDESC, VarDescReturn>;
-using TLibAttr = std::unique_ptr<TLIBATTR, TLibAttrReturn>;
-
-TypeAttr AttributesOf(ITypeInfo* info)
-{
-    TYPEATTR* attributes = nullptr;
-    EXPECT_EQ(S_OK, info->GetTypeAttr(&attributes));
-    return TypeAttr(attributes, {info});
-}
-
-TLibAttr AttributesOf(ITypeLib* library)
-{
-    TLIBATTR* attributes = nullptr;
-    EXPECT_EQ(S_OK, library->GetLibAttr(&attributes));
-    return TLibAttr(attributes, {library});
-}
-
 struct Documentation {
     std::wstring name;
     std::wstring helpString;
@@ -78,13 +39,13 @@ struct Documentation {
 template <class Source, class Key>
 Documentation DocumentationOf(Source* source, Key key)
 {
-    BSTR name = nullptr, helpString = nullptr, helpFile = nullptr;
+    UniqueBstr name, helpString, helpFile;
     Documentation documentation;
-    EXPECT_EQ(S_OK, source->GetDocumentation(key, &name, &helpString, &documentation.helpContext, &helpFile));
-    const UniqueBstr nameOwner(name), helpStringOwner(helpString), helpFileOwner(helpFile);
-    documentation.name = Text(nameOwner);
-    documentation.helpString = Text(helpStringOwner);
-    documentation.hasHelpFile = helpFile != nullptr;
+    EXPECT_EQ(S_OK, source->GetDocumentation(key, name.put(), helpString.put(), &documentation.helpContext,
+                                             helpFile.put()));
+    documentation.name = TextOf(name.get());
+    documentation.helpString = TextOf(helpString.get());
+    documentation.hasHelpFile = static_cast<bool>(helpFile);
     return documentation;
 }
 
@@ -121,7 +82,7 @@ protected:
 
 TEST_F(TypeLibraryTest, LibraryAttributes)
 {
-    const TLibAttr attributes = AttributesOf(library_.Get());
+    const LibraryAttributes attributes(library_.Get());
     ASSERT_TRUE(attributes);
     EXPECT_EQ(LIBID_BrindlemossLib, attributes->guid);
     EXPECT_EQ(0u, attributes->lcid);
@@ -141,30 +102,14 @@ TEST_F(TypeLibraryTest, LibraryAttributes)
 // The library is resource TYPELIB 1 alone, in the language of the server's resources.
 TEST(TypeLibraryResource, IsTypelibOneInSimplifiedChinese)
 {
-    struct ModuleFreer {
-        void operator()(HMODULE module) const { FreeLibrary(module); }
-    };
-    const std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleFreer> module(
-        LoadLibraryExW(DllPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    const brindlemoss::UniqueLibrary module = LoadBuiltDllAsData();
     ASSERT_TRUE(module) << GetLastError();
 
-    std::vector<ULONG_PTR> names;
-    EnumResourceNamesW(module.get(), L"TYPELIB",
-        [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR found) -> BOOL {
-            reinterpret_cast<std::vector<ULONG_PTR>*>(found)->push_back(reinterpret_cast<ULONG_PTR>(name));
-            return TRUE;
-        },
-        reinterpret_cast<LONG_PTR>(&names));
-    EXPECT_EQ(std::vector<ULONG_PTR>{1}, names);
-
-    std::vector<WORD> languages;
-    EnumResourceLanguagesW(module.get(), L"TYPELIB", MAKEINTRESOURCEW(1),
-        [](HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR found) -> BOOL {
-            reinterpret_cast<std::vector<WORD>*>(found)->push_back(language);
-            return TRUE;
-        },
-        reinterpret_cast<LONG_PTR>(&languages));
-    EXPECT_EQ(std::vector<WORD>{0x0804}, languages);
+    std::vector<Resource> libraries;
+    for (const Resource& resource : ResourcesOf(module.get())) {
+        if (resource.type == "TYPELIB") libraries.push_back(resource);
+    }
+    EXPECT_EQ((std::vector<Resource>{{"TYPELIB", NumberedName(IDR_TYPE_LIBRARY), 0x0804}}), libraries);
 }
 
 // The types come in the order class, interface, enumeration, and nothing else is there.
@@ -200,7 +145,7 @@ TEST_F(TypeLibraryTest, ThreeTypesInOrderWithTheirAttributes)
         SCOPED_TRACE(expected.which);
         const ComPtr<ITypeInfo> info = Type(expected.which);
         ASSERT_TRUE(info);
-        const TypeAttr attributes = AttributesOf(info.Get());
+        const TypeAttributes attributes(info.Get());
         ASSERT_TRUE(attributes);
         EXPECT_EQ(expected.kind, attributes->typekind);
         EXPECT_EQ(expected.guid, attributes->guid);
@@ -229,7 +174,7 @@ TEST_F(TypeLibraryTest, ClassListsOnlyIBinaryFileAsItsDefault)
     EXPECT_EQ(IMPLTYPEFLAG_FDEFAULT, flags);
     const ComPtr<ITypeInfo> implemented = ImplementedType(binaryFile.Get(), 0);
     ASSERT_TRUE(implemented);
-    const TypeAttr attributes = AttributesOf(implemented.Get());
+    const TypeAttributes attributes(implemented.Get());
     ASSERT_TRUE(attributes);
     EXPECT_EQ(IID_IBinaryFile, attributes->guid);
     EXPECT_EQ(TKIND_DISPATCH, attributes->typekind);
@@ -238,7 +183,7 @@ TEST_F(TypeLibraryTest, ClassListsOnlyIBinaryFileAsItsDefault)
     // object's other interfaces are left to QueryInterface.
     ComPtr<ITypeInfo> found;
     ASSERT_EQ(S_OK, library_->GetTypeInfoOfGuid(IID_IBinaryFile, &found));
-    const TypeAttr foundAttributes = AttributesOf(found.Get());
+    const TypeAttributes foundAttributes(found.Get());
     ASSERT_TRUE(foundAttributes);
     EXPECT_EQ(TKIND_DISPATCH, foundAttributes->typekind);
     for (const GUID& absent : {IID_ISupportErrorInfo, IID_IObjectSafety}) {
@@ -255,7 +200,7 @@ TEST_F(TypeLibraryTest, BothHalvesDeriveFromStdOleIDispatch)
         ASSERT_TRUE(info);
         const ComPtr<ITypeInfo> base = ImplementedType(info.Get(), 0);
         ASSERT_TRUE(base);
-        const TypeAttr attributes = AttributesOf(base.Get());
+        const TypeAttributes attributes(base.Get());
         ASSERT_TRUE(attributes);
         EXPECT_EQ(IID_IDispatch, attributes->guid);
         EXPECT_EQ(L"IDispatch", DocumentationOf(base.Get(), MEMBERID_NIL).name);
@@ -263,7 +208,7 @@ TEST_F(TypeLibraryTest, BothHalvesDeriveFromStdOleIDispatch)
         ComPtr<ITypeLib> container;
         UINT index = 0;
         ASSERT_EQ(S_OK, base->GetContainingTypeLib(&container, &index));
-        const TLibAttr containerAttributes = AttributesOf(container.Get());
+        const LibraryAttributes containerAttributes(container.Get());
         ASSERT_TRUE(containerAttributes);
         EXPECT_EQ(kStdOleLibrary, containerAttributes->guid);
         EXPECT_EQ(2, containerAttributes->wMajorVerNum);
@@ -305,9 +250,8 @@ TEST_F(TypeLibraryTest, MethodsOfTheTableHalf)
     UINT index = 0;
     for (const Method& expected : methods) {
         SCOPED_TRACE(testing::Message() << "method " << expected.id);
-        FUNCDESC* raw = nullptr;
-        ASSERT_EQ(S_OK, info->GetFuncDesc(index++, &raw));
-        const FuncDesc function(raw, {info.Get()});
+        brindlemoss::UniqueFuncDesc function(info.Get());
+        ASSERT_EQ(S_OK, info->GetFuncDesc(index++, function.put()));
         EXPECT_EQ(expected.id, function->memid);
         EXPECT_EQ(FUNC_PUREVIRTUAL, function->funckind);
         EXPECT_EQ(INVOKE_FUNC, function->invkind);
@@ -327,7 +271,7 @@ TEST_F(TypeLibraryTest, MethodsOfTheTableHalf)
         UINT nameCount = 0;
         EXPECT_EQ(S_OK, info->GetNames(expected.id, names, 8, &nameCount));
         std::vector<std::wstring> actualNames;
-        for (UINT n = 0; n < nameCount; ++n) actualNames.push_back(Text(UniqueBstr(names[n])));
+        for (UINT n = 0; n < nameCount; ++n) actualNames.push_back(TextOf(UniqueBstr(names[n]).get()));
         std::vector<std::wstring> expectedNames{expected.name};
         for (const Parameter& parameter : expected.parameters) expectedNames.push_back(parameter.name);
         EXPECT_EQ(expectedNames, actualNames);
@@ -378,7 +322,7 @@ TEST_F(TypeLibraryTest, EnumerationIsAnIntWithSixConstants)
     const ComPtr<ITypeInfo> info = Type(kEnumeration);
     ASSERT_TRUE(info);
     {
-        const TypeAttr attributes = AttributesOf(info.Get());
+        const TypeAttributes attributes(info.Get());
         ASSERT_TRUE(attributes);
         EXPECT_EQ(4u, attributes->cbSizeInstance);
         EXPECT_EQ(4, attributes->cbAlignment);
@@ -386,9 +330,8 @@ TEST_F(TypeLibraryTest, EnumerationIsAnIntWithSixConstants)
     UINT index = 0;
     for (const Member& expected : members) {
         SCOPED_TRACE(testing::Message() << "member " << index);
-        VARDESC* raw = nullptr;
-        ASSERT_EQ(S_OK, info->GetVarDesc(index++, &raw));
-        const VarDesc variable(raw, {info.Get()});
+        brindlemoss::UniqueVarDesc variable(info.Get());
+        ASSERT_EQ(S_OK, info->GetVarDesc(index++, variable.put()));
         EXPECT_EQ(expected.id, variable->memid);
         EXPECT_EQ(VAR_CONST, variable->varkind);
         EXPECT_EQ(VT_INT, variable->elemdescVar.tdesc.vt);

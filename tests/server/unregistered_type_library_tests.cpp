@@ -1,6 +1,7 @@
 // Late binding before and after the type library is registered, in one
 // process: a failed load is not remembered.
 #include "binary_file_instance.h"
+#include "late_bound_caller.h"
 #include "registered_type_library.h"
 
 #include <gtest/gtest.h>
@@ -23,14 +24,13 @@ TEST(UnregisteredTypeLibrary, CallsFailWithTheLoadsFailureUntilItIsRegistered)
     ITypeInfo* info = reinterpret_cast<ITypeInfo*>(1);
     EXPECT_EQ(dispatch->GetTypeInfo(0, 0, &info), notRegistered);
     EXPECT_EQ(info, nullptr);
-    LPOLESTR names[] = {const_cast<LPOLESTR>(L"Read")};
+    LateBoundCaller late(dispatch);
     DISPID id = 0;
-    EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, names, 1, 0, &id), notRegistered);
-    DISPPARAMS noArguments{};
-    EXPECT_EQ(dispatch->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, &noArguments, nullptr, nullptr, nullptr), notRegistered);
+    EXPECT_EQ(late.IdOf(L"Read", &id), notRegistered);
+    EXPECT_EQ(late.Invoke(1, {}), notRegistered);
 
     ASSERT_EQ(RegisterBuiltTypeLibrary(), S_OK);
-    EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK);
+    EXPECT_EQ(late.IdOf(L"Read", &id), S_OK);
     EXPECT_EQ(id, 1);
     ComPtr<ITypeInfo> loaded;
     EXPECT_EQ(dispatch->GetTypeInfo(0, 0, &loaded), S_OK);

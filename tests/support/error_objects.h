@@ -1,8 +1,11 @@
-// Reading the thread's error object back, and a sentinel that shows when a
-// call published nothing.
+// Reading the thread's error object back, a sentinel that shows when a call
+// published nothing, and the expectations built on both.
 #pragma once
 
+#include "expected_failures.h"
+
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -23,3 +26,15 @@ ErrorObject TakeErrorObject();
 void PublishSentinel();
 
 bool IsSentinel(const ErrorObject& error);
+
+// Each of these takes the thread's error object and puts the sentinel back
+// for the next call, so that they can follow one call after another.
+//
+// The calls since the sentinel published nothing.
+::testing::AssertionResult NothingPublished();
+// The last call published `failure`'s own error object: its message, the
+// object's source and the class's GUID.
+::testing::AssertionResult Published(const ExpectedFailure& failure);
+// What a call that answered `code` leaves: the failure's own error object
+// for the file system's four codes, the sentinel for any other.
+::testing::AssertionResult PublishedFor(HRESULT code);

@@ -47,3 +47,18 @@ RegistryTree Merged(RegistryTree tree, const RegistryTree& more)
     tree.insert(more.begin(), more.end());
     return tree;
 }
+
+RegistryTree ServerEntries(const std::wstring& modulePath)
+{
+    return Merged(AppIdEntries(), ClassEntries(modulePath));
+}
+
+RegistryTree WithoutTypeLibraryEntries(const RegistryTree& tree)
+{
+    RegistryTree rest;
+    for (const std::wstring& line : tree) {
+        if (_wcsnicmp(line.c_str(), L"TypeLib", 7) == 0 || _wcsnicmp(line.c_str(), L"Interface", 9) == 0) continue;
+        rest.insert(line);
+    }
+    return rest;
+}

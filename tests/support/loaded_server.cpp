@@ -9,18 +9,10 @@ using Microsoft::WRL::ComPtr;
 LoadedServer::LoadedServer(const std::wstring& path) : module_(LoadLibraryW(path.c_str()))
 {
     if (!module_) return;
-    getClassObject_ = ExportOf<GetClassObjectExport>(module_, "DllGetClassObject");
-    canUnloadNow_ = ExportOf<PlainExport>(module_, "DllCanUnloadNow");
-    register_ = ExportOf<PlainExport>(module_, "DllRegisterServer");
-    unregister_ = ExportOf<PlainExport>(module_, "DllUnregisterServer");
-}
-
-LoadedServer::~LoadedServer() { Unload(); }
-
-void LoadedServer::Unload()
-{
-    if (module_) FreeLibrary(module_);
-    module_ = nullptr;
+    getClassObject_ = ExportOf<GetClassObjectExport>(module_.get(), "DllGetClassObject");
+    canUnloadNow_ = ExportOf<PlainExport>(module_.get(), "DllCanUnloadNow");
+    register_ = ExportOf<PlainExport>(module_.get(), "DllRegisterServer");
+    unregister_ = ExportOf<PlainExport>(module_.get(), "DllUnregisterServer");
 }
 
 bool LoadedServer::Loaded() const

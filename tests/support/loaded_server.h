@@ -7,6 +7,7 @@
 #include "registered_type_library.h"
 
 #include "Brindlemoss.h"
+#include "unique_resource.h"
 
 #include <windows.h>
 #include <wrl/client.h>
@@ -16,14 +17,13 @@
 class LoadedServer {
 public:
     explicit LoadedServer(const std::wstring& path = BuiltDllPath());
-    ~LoadedServer();
     LoadedServer(const LoadedServer&) = delete;
     LoadedServer& operator=(const LoadedServer&) = delete;
 
     bool Loaded() const;
-    HMODULE Module() const { return module_; }
+    HMODULE Module() const { return module_.get(); }
     // Frees the library now; the destructor then does nothing.
-    void Unload();
+    void Unload() { module_.reset(); }
 
     HRESULT GetClassObject(REFCLSID clsid, REFIID iid, void** result) const;
     HRESULT CanUnloadNow() const;
@@ -47,7 +47,7 @@ private:
     using GetClassObjectExport = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
     using PlainExport = HRESULT(STDAPICALLTYPE*)();
 
-    HMODULE module_ = nullptr;
+    brindlemoss::UniqueLibrary module_;
     GetClassObjectExport getClassObject_ = nullptr;
     PlainExport canUnloadNow_ = nullptr;
     PlainExport register_ = nullptr;

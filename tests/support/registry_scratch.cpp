@@ -50,13 +50,12 @@ void AppendTree(HKEY key, const std::wstring& path, RegistryTree& tree)
             ADD_FAILURE() << "RegEnumKeyExW: " << status;
             break;
         }
-        HKEY child = nullptr;
-        if (RegOpenKeyExW(key, name, 0, KEY_READ, &child) != ERROR_SUCCESS) {
+        brindlemoss::UniqueHkey child;
+        if (RegOpenKeyExW(key, name, 0, KEY_READ, child.put()) != ERROR_SUCCESS) {
             ADD_FAILURE() << "cannot open a key of the tree";
             continue;
         }
-        brindlemoss::UniqueHkey owner(child);
-        AppendTree(child, path.empty() ? name : path + L"\\" + name, tree);
+        AppendTree(child.get(), path.empty() ? name : path + L"\\" + name, tree);
     }
 }
 
@@ -69,14 +68,14 @@ ScratchClassesRoot::ScratchClassesRoot()
     path << kScratchParent << L"\\" << GetCurrentProcessId() << L"-" << serial++;
     path_ = path.str();
     RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
-    HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                        &key, nullptr) != ERROR_SUCCESS) {
+                        key_.put(), nullptr) != ERROR_SUCCESS) {
         ADD_FAILURE() << "cannot make the scratch key";
         return;
     }
-    key_.reset(key);
-    if (RegOverridePredefKey(HKEY_CLASSES_ROOT, key) != ERROR_SUCCESS) ADD_FAILURE() << "cannot redirect the classes root";
+    if (RegOverridePredefKey(HKEY_CLASSES_ROOT, key_.get()) != ERROR_SUCCESS) {
+        ADD_FAILURE() << "cannot redirect the classes root";
+    }
 }
 
 ScratchClassesRoot::~ScratchClassesRoot()
@@ -103,11 +102,12 @@ void ScratchClassesRoot::Clear()
 
 brindlemoss::UniqueHkey ScratchClassesRoot::CreateKey(const std::wstring& path, DWORD options)
 {
-    HKEY key = nullptr;
+    brindlemoss::UniqueHkey key;
     const LONG status =
-        RegCreateKeyExW(key_.get(), path.c_str(), 0, nullptr, options, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+        RegCreateKeyExW(key_.get(), path.c_str(), 0, nullptr, options, KEY_ALL_ACCESS, nullptr, key.put(), nullptr);
     EXPECT_EQ(status, ERROR_SUCCESS) << "creating a key of the fixture";
-    return brindlemoss::UniqueHkey(status == ERROR_SUCCESS ? key : nullptr);
+    if (status != ERROR_SUCCESS) key.release();
+    return key;
 }
 
 void ScratchClassesRoot::SetString(const std::wstring& path, const wchar_t* name, const std::wstring& data)

@@ -1,54 +1,61 @@
 #include "scratch_folder.h"
 
+#include "safe_array_access.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstring>
-#include <fstream>
+#include <functional>
 #include <sstream>
+
+using brindlemoss::UniqueFileHandle;
 
 namespace {
 
-void RemoveTree(const std::wstring& path)
+void CloseFind(HANDLE find) noexcept { FindClose(find); }
+using UniqueFindHandle = brindlemoss::UniqueResource<HANDLE, &CloseFind, brindlemoss::InvalidHandleIsEmpty>;
+
+// Calls `visit` with each entry of the folder but "." and "..".
+void ForEachEntry(const std::wstring& folder, const std::function<void(const WIN32_FIND_DATAW&)>& visit)
 {
     WIN32_FIND_DATAW entry;
-    HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &entry);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = entry.cFileName;
-            if (name == L"." || name == L"..") continue;
-            const std::wstring child = path + L"\\" + name;
-            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(child);
-            } else {
-                SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileW(child.c_str());
-            }
-        } while (FindNextFileW(find, &entry));
-        FindClose(find);
-    }
+    const UniqueFindHandle find(FindFirstFileW((folder + L"\\*").c_str(), &entry));
+    if (!find) return;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name != L"." && name != L"..") visit(entry);
+    } while (FindNextFileW(find.get(), &entry));
+}
+
+bool IsFolder(const WIN32_FIND_DATAW& entry) { return entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY; }
+
+void RemoveTree(const std::wstring& path)
+{
+    ForEachEntry(path, [&](const WIN32_FIND_DATAW& entry) {
+        const std::wstring child = path + L"\\" + entry.cFileName;
+        if (IsFolder(entry)) {
+            RemoveTree(child);
+        } else {
+            SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileW(child.c_str());
+        }
+    });
     RemoveDirectoryW(path.c_str());
 }
 
 void AppendTree(const std::wstring& root, const std::wstring& relative, std::wostringstream& out)
 {
-    WIN32_FIND_DATAW entry;
-    HANDLE find = FindFirstFileW((root + relative + L"\\*").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-        const std::wstring name = entry.cFileName;
-        if (name == L"." || name == L"..") continue;
-        const std::wstring child = relative + L"\\" + name;
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    ForEachEntry(root + relative, [&](const WIN32_FIND_DATAW& entry) {
+        const std::wstring child = relative + L"\\" + entry.cFileName;
+        if (IsFolder(entry)) {
             out << child << L"\\\n";
             AppendTree(root, child, out);
         } else {
-            const Bytes bytes = ReadFileBytes(root + child);
-            const std::string hex = Hex(bytes);
+            const std::string hex = Hex(ReadFileBytes(root + child));
             out << child << L" = " << std::wstring(hex.begin(), hex.end()) << L"\n";
         }
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
+    });
 }
 
 } // namespace
@@ -94,25 +101,60 @@ bool DirectoryExists(const std::wstring& path)
 Bytes ReadFileBytes(const std::wstring& path)
 {
     Bytes bytes;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return bytes;
+    const UniqueFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                            OPEN_EXISTING, 0, nullptr));
+    if (!file) return bytes;
     std::uint8_t chunk[65536];
     DWORD got = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-    CloseHandle(file);
+    while (ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr) && got > 0) {
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
     return bytes;
 }
 
 void WriteFileBytes(const std::wstring& path, const Bytes& bytes)
 {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const UniqueFileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(file);
     DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
+    WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     ASSERT_EQ(written, bytes.size());
 }
+
+void CreateFolders(const std::wstring& folder)
+{
+    // Those that exist already refuse; the last one tells.
+    for (std::size_t at = folder.find(L'\\'); at != std::wstring::npos; at = folder.find(L'\\', at + 1)) {
+        CreateDirectoryW(folder.substr(0, at).c_str(), nullptr);
+    }
+    CreateDirectoryW(folder.c_str(), nullptr);
+    EXPECT_TRUE(DirectoryExists(folder)) << "cannot make a folder of the fixture";
+}
+
+std::wstring NameOfLength(const std::wstring& base, std::size_t length, wchar_t fill)
+{
+    std::wstring name = base;
+    while (length - name.size() > 2 + 201) name += std::wstring(200, fill) + L"\\";
+    name += std::wstring(length - name.size() - 2, fill) + L"\\x";
+    return name;
+}
+
+std::wstring MissingDrive()
+{
+    const DWORD drives = GetLogicalDrives();
+    for (wchar_t letter = L'Q'; letter <= L'Y'; ++letter) {
+        if (!(drives & (1u << (letter - L'A')))) return std::wstring(1, letter) + L":";
+    }
+    return L"";
+}
+
+CurrentDirectory::CurrentDirectory(const std::wstring& path)
+{
+    GetCurrentDirectoryW(MAX_PATH, saved_);
+    entered_ = SetCurrentDirectoryW(path.c_str()) != FALSE;
+}
+
+CurrentDirectory::~CurrentDirectory() { SetCurrentDirectoryW(saved_); }
 
 brindlemoss::UniqueBstr MakeBstr(const std::wstring& text)
 {
@@ -124,20 +166,33 @@ brindlemoss::UniqueBstr MakeBstrBytes(const void* bytes, UINT byteLength)
     return brindlemoss::UniqueBstr(SysAllocStringByteLen(static_cast<const char*>(bytes), byteLength));
 }
 
+std::wstring TextOf(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
+
 ByteArrayVariant::ByteArrayVariant(const Bytes& bytes, LONG lowerBound)
 {
-    VariantInit(&value);
     SAFEARRAYBOUND bound{static_cast<ULONG>(bytes.size()), lowerBound};
-    SAFEARRAY* array = SafeArrayCreate(VT_UI1, 1, &bound);
-    void* data = nullptr;
-    SafeArrayAccessData(array, &data);
-    if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
-    SafeArrayUnaccessData(array);
+    brindlemoss::UniqueSafeArray array(SafeArrayCreate(VT_UI1, 1, &bound));
+    {
+        const brindlemoss::SafeArrayDataAccess access(array.get());
+        if (!bytes.empty() && access.Locked()) std::memcpy(access.Data(), bytes.data(), bytes.size());
+    }
     value.vt = VT_ARRAY | VT_UI1;
-    value.parray = array;
+    value.parray = array.release();
 }
 
-ByteArrayVariant::~ByteArrayVariant() { VariantClear(&value); }
+BareDescriptor::BareDescriptor(USHORT dimensions, ULONG elements, LONG lowerBound)
+{
+    SafeArrayAllocDescriptor(dimensions ? dimensions : 1, &array);
+    array->cbElements = 1;
+    for (USHORT i = 0; i < array->cDims; ++i) array->rgsabound[i] = {elements, lowerBound};
+    array->cDims = dimensions;
+}
+
+BareDescriptor::~BareDescriptor()
+{
+    array->cDims = 1;
+    SafeArrayDestroyDescriptor(array);
+}
 
 Bytes BytesOf(const VARIANT& value)
 {
@@ -146,11 +201,10 @@ Bytes BytesOf(const VARIANT& value)
     LONG lower = 0, upper = -1;
     SafeArrayGetLBound(value.parray, 1, &lower);
     SafeArrayGetUBound(value.parray, 1, &upper);
-    void* data = nullptr;
-    SafeArrayAccessData(value.parray, &data);
-    const auto* begin = static_cast<const std::uint8_t*>(data);
+    const brindlemoss::SafeArrayDataAccess access(value.parray);
+    if (!access.Locked()) return bytes;
+    const auto* begin = static_cast<const std::uint8_t*>(access.Data());
     bytes.assign(begin, begin + (upper - lower + 1));
-    SafeArrayUnaccessData(value.parray);
     return bytes;
 }
 

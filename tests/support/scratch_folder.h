@@ -1,5 +1,5 @@
-// Test helpers: a fresh folder per test, files read and written on the side,
-// BSTRs and byte-array variants.
+// Test helpers: a fresh folder per test, files, folders and names made on
+// the side, BSTRs, byte-array variants and safe arrays of unusual forms.
 #pragma once
 
 #include "Brindlemoss.h"
@@ -37,18 +37,60 @@ bool FileExists(const std::wstring& path);
 bool DirectoryExists(const std::wstring& path);
 Bytes ReadFileBytes(const std::wstring& path);
 void WriteFileBytes(const std::wstring& path, const Bytes& bytes);
+// Makes `folder` and each missing folder above it, by other means than the
+// code under test.
+void CreateFolders(const std::wstring& folder);
+
+// `base` followed by folders of at most 200 characters (a Unix name has at
+// most 255 bytes) and "\\x", `length` characters in all.
+std::wstring NameOfLength(const std::wstring& base, std::size_t length, wchar_t fill);
+
+// A drive ("Q:" to "Y:") that names no drive; empty when there is none.
+std::wstring MissingDrive();
+
+// The process's current directory, moved for the owner's life.
+class CurrentDirectory {
+public:
+    explicit CurrentDirectory(const std::wstring& path);
+    ~CurrentDirectory();
+    CurrentDirectory(const CurrentDirectory&) = delete;
+    CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+
+    bool Entered() const { return entered_; }
+
+private:
+    wchar_t saved_[MAX_PATH];
+    bool entered_;
+};
 
 brindlemoss::UniqueBstr MakeBstr(const std::wstring& text);
 // A BSTR with an exact byte length, which may be odd.
 brindlemoss::UniqueBstr MakeBstrBytes(const void* bytes, UINT byteLength);
+// The whole text of a BSTR, zero units and all; empty for null.
+std::wstring TextOf(BSTR text);
 
 // A VT_ARRAY | VT_UI1 variant that owns a new array of the bytes.
-struct ByteArrayVariant {
+class ByteArrayVariant {
+public:
     explicit ByteArrayVariant(const Bytes& bytes, LONG lowerBound = 0);
-    ~ByteArrayVariant();
-    ByteArrayVariant(const ByteArrayVariant&) = delete;
-    ByteArrayVariant& operator=(const ByteArrayVariant&) = delete;
-    VARIANT value;
+
+private:
+    brindlemoss::UniqueVariant owner_;
+
+public:
+    VARIANT& value = *owner_.get();
+};
+
+// A safe array descriptor with the given bounds in every dimension and no
+// data block, as a hand-made or hostile caller could pass it.
+class BareDescriptor {
+public:
+    BareDescriptor(USHORT dimensions, ULONG elements, LONG lowerBound);
+    ~BareDescriptor();
+    BareDescriptor(const BareDescriptor&) = delete;
+    BareDescriptor& operator=(const BareDescriptor&) = delete;
+
+    SAFEARRAY* array = nullptr;
 };
 
 // The bytes of a VT_ARRAY | VT_UI1 variant's array.

@@ -1,59 +1,12 @@
-#include "server_under_test.h"
+#include "process_counters.h"
 
 #include "export_of.h"
-#include "registered_type_library.h"
 
 #include <gtest/gtest.h>
 #include <psapi.h>
 
-using Microsoft::WRL::ComPtr;
-
-HRESULT LateBoundCaller::Call(const wchar_t* method, std::vector<VARIANT> arguments, VARIANT* result)
-{
-    auto found = ids_.find(method);
-    if (found == ids_.end()) {
-        DISPID id = DISPID_UNKNOWN;
-        LPOLESTR names[] = {const_cast<LPOLESTR>(method)};
-        const HRESULT hr = dispatch_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
-        if (FAILED(hr)) return hr;
-        found = ids_.emplace(method, id).first;
-    }
-    std::vector<VARIANT> reversed(arguments.rbegin(), arguments.rend());
-    DISPPARAMS parameters{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
-    EXCEPINFO exception{};
-    UINT argumentError = 0;
-    const HRESULT hr = dispatch_->Invoke(found->second, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters,
-                                         result, &exception, &argumentError);
-    lastException_ = exception.scode ? exception.scode : exception.wCode;
-    SysFreeString(exception.bstrSource);
-    SysFreeString(exception.bstrDescription);
-    SysFreeString(exception.bstrHelpFile);
-    return hr;
-}
-
-VARIANT BstrArgument(BSTR text)
-{
-    VARIANT v;
-    v.vt = VT_BSTR;
-    v.bstrVal = text;
-    return v;
-}
-
-VARIANT IntegerArgument(LONG value)
-{
-    VARIANT v;
-    v.vt = VT_I4;
-    v.lVal = value;
-    return v;
-}
-
-VARIANT ReferenceTo(VARIANT* referenced)
-{
-    VARIANT v;
-    v.vt = VT_BYREF | VT_VARIANT;
-    v.pvarVal = referenced;
-    return v;
-}
+#include <cstdint>
+#include <vector>
 
 SIZE_T PrivateBytes()
 {
