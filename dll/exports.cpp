@@ -6,11 +6,14 @@
 #include "module_state.h"
 #include "registration.h"
 #include "startup_failure.h"
+#include "thread_detach_at_unload.h"
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
 {
     // A lock that the static objects could not initialise fails the load.
     if (reason == DLL_PROCESS_ATTACH) return StartupFailed() ? FALSE : TRUE;
+    // Freed while the process goes on (a null reserved pointer), not at its end.
+    if (reason == DLL_PROCESS_DETACH && !reserved) DetachUnloadingThread(module);
     return TRUE;
 }
 

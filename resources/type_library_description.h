@@ -53,7 +53,11 @@ inline constexpr LibraryDescription kLibrary = {
     {1, 0},
     L"Brindlemoss 1.0 Type Library",
     0, // language-neutral
-    SYS_WIN64,
+#ifdef _WIN64
+    SYS_WIN64, // the generator is built for the DLL's architecture
+#else
+    SYS_WIN32,
+#endif
     0,
 };
 

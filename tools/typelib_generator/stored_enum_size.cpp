@@ -86,10 +86,13 @@ void StoreEnumerationSize(const wchar_t* path, UINT index, ULONG size)
     if ((ReadWord(bytes, entry + kKindAt, path) & 0xF) != TKIND_ENUM) {
         throw GenerationFailure{layout + L" (not an enumeration)", TYPE_E_INVDATAREAD};
     }
-    const std::uint32_t stored = size;
-    RequireWord(bytes, entry + kSizeAt, path);
-    std::memcpy(bytes.data() + entry + kSizeAt, &stored, 4);
-    WriteAll(path, bytes);
+    // The writer stores the size of a pointer: right on SYS_WIN32, where it
+    // is an INT's, so the file is rewritten only where it differs.
+    if (ReadWord(bytes, entry + kSizeAt, path) != size) {
+        const std::uint32_t stored = size;
+        std::memcpy(bytes.data() + entry + kSizeAt, &stored, 4);
+        WriteAll(path, bytes);
+    }
 
     // Read back through the platform's loader, as clients will.
     ComPtr<ITypeLib> library;
