@@ -1,8 +1,18 @@
-# make demo: installs what is missing, builds, registers the DLL under Wine
-#            and runs examples/demo.vbs through the script host.
-# make test: installs what is missing, builds, runs every test.
-BUILD_DIR ?= build
-TOOLCHAIN := cmake/mingw-w64-x86_64.cmake
+# make demo: installs what is missing, builds both architectures, registers
+#            each DLL under Wine and runs examples/demo.vbs through the
+#            script host of the same architecture.
+# make test: installs what is missing, builds both architectures, runs every
+#            test of each, then the side-by-side test of the two.
+# make bench: times the methods of each architecture against their floors.
+#
+# Each architecture has a build tree of its own, build/x64 and build/x86,
+# configured from the same sources with its toolchain file.
+BUILD_ROOT ?= build
+ARCHITECTURES ?= x64 x86
+toolchain_x64 := cmake/mingw-w64-x86_64.cmake
+toolchain_x86 := cmake/mingw-w64-i686.cmake
+root := $(abspath $(BUILD_ROOT))
+trees := $(addprefix $(root)/,$(ARCHITECTURES))
 
 .PHONY: all deps configure build demo test bench clean
 
@@ -11,41 +21,51 @@ all: build
 deps:
 	@sh tools/install-deps
 
-$(BUILD_DIR)/build.ninja: CMakeLists.txt $(TOOLCHAIN) | deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAIN)
+$(root)/%/build.ninja: CMakeLists.txt cmake/mingw-w64-common.cmake | deps
+	cmake -S . -B $(root)/$* -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(toolchain_$*)
 
-configure: deps $(BUILD_DIR)/build.ninja
+configure: deps $(addsuffix /build.ninja,$(trees))
 
 build: configure
-	cmake --build $(BUILD_DIR)
+	@for tree in $(trees); do cmake --build $$tree || exit 1; done
 
-# Registers the DLL in the build's own Wine prefix and runs the demo script
-# through the script host.
+# Windows name of a Unix path: drive Z: is the Unix root.
+windows_path = $$(printf 'Z:%s' "$(1)" | tr / '\\')
+
+# Registers each DLL in its tree's own Wine prefix and runs the demo script
+# through that architecture's script host.
 demo: build
 	@status=0; \
-	dll=$$(printf 'Z:%s' "$(abspath $(BUILD_DIR))/bin/Brindlemoss.dll" | tr / '\\'); \
-	script=$$(printf 'Z:%s' "$(CURDIR)/examples/demo.vbs" | tr / '\\'); \
-	$(BUILD_DIR)/wine-run regsvr32 /s "$$dll" && \
-	$(BUILD_DIR)/wine-run cscript //nologo "$$script" || status=$$?; \
-	$(BUILD_DIR)/wine-stop; exit $$status
+	for tree in $(trees); do \
+		$$tree/wine-run regsvr32 /s "$(call windows_path,$$tree/bin/Brindlemoss.dll)" && \
+		$$tree/wine-run cscript //nologo "$(call windows_path,$(CURDIR)/examples/demo.vbs)" || status=$$?; \
+		$$tree/wine-stop; \
+	done; exit $$status
 
 test: build
-	@status=0; cd $(BUILD_DIR) && ctest --output-on-failure || status=$$?; \
-	./wine-stop; exit $$status
+	@status=0; \
+	for tree in $(trees); do \
+		echo "== $$tree"; \
+		(cd $$tree && ctest --output-on-failure) || status=$$?; \
+		$$tree/wine-stop; \
+	done; \
+	if [ "$(ARCHITECTURES)" = "x64 x86" ]; then \
+		sh tests/side_by_side/run.sh $(root)/x64 $(root)/x86 || status=$$?; \
+	fi; \
+	exit $$status
 
-# Registers the DLL in the build's own Wine prefix and times its methods
-# against their floors; the table is printed and the same figures are
-# written to $(BUILD_DIR)/bench/results.json.
+# Registers each DLL in its tree's own Wine prefix and times its methods
+# against their floors; each table is printed and the same figures are
+# written to <tree>/bench/results.json.
 bench: build
 	@status=0; \
-	dll=$$(printf 'Z:%s' "$(abspath $(BUILD_DIR))/bin/Brindlemoss.dll" | tr / '\\'); \
-	script=$$(printf 'Z:%s' "$(CURDIR)/bench/bench.vbs" | tr / '\\'); \
-	output=$$(printf 'Z:%s' "$(abspath $(BUILD_DIR))/bench" | tr / '\\'); \
-	$(BUILD_DIR)/wine-run regsvr32 /s "$$dll" && \
-	$(BUILD_DIR)/wine-run $(BUILD_DIR)/bench/bench.exe --script "$$script" --output "$$output" $(BENCH_ARGS) \
-		|| status=$$?; \
-	$(BUILD_DIR)/wine-stop; exit $$status
+	for tree in $(trees); do \
+		$$tree/wine-run regsvr32 /s "$(call windows_path,$$tree/bin/Brindlemoss.dll)" && \
+		$$tree/wine-run $$tree/bench/bench.exe --script "$(call windows_path,$(CURDIR)/bench/bench.vbs)" \
+			--output "$(call windows_path,$$tree/bench)" $(BENCH_ARGS) || status=$$?; \
+		$$tree/wine-stop; \
+	done; exit $$status
 
 clean:
-	@[ ! -x $(BUILD_DIR)/wine-stop ] || $(BUILD_DIR)/wine-stop
-	rm -rf $(BUILD_DIR)
+	@for tree in $(trees); do [ ! -x $$tree/wine-stop ] || $$tree/wine-stop; done
+	rm -rf $(root)

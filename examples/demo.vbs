@@ -2,7 +2,7 @@
 ' all 256 byte values into a new nested folder under %TEMP%, reads every
 ' file back and prints its size and first bytes, then shows a failure.
 '
-'     regsvr32 Brindlemoss.dll
+'     regsvr32 Brindlemoss.dll   (x64\ for 64-bit hosts, x86\ for 32-bit ones)
 '     cscript //nologo demo.vbs
 '
 ' It also runs under Wine, whose VBScript lacks ChrW, AscW, LenB, AscB and
@@ -20,6 +20,14 @@ Dim fso, file, folder, text, names, encoding, name, bytes, i, staging
 Set fso = CreateObject("Scripting.FileSystemObject")
 Set file = CreateObject("Brindlemoss.BinaryFile")
 Check "CreateObject(""Brindlemoss.BinaryFile"")"
+
+' The 32-bit hosts live in SysWOW64 and load the x86 DLL; the others, the
+' x64 one.
+If InStr(1, WScript.FullName, "syswow64", vbTextCompare) > 0 Then
+    WScript.Echo "Served by the x86 DLL in the 32-bit script host " & WScript.FullName
+Else
+    WScript.Echo "Served by the x64 DLL in the 64-bit script host " & WScript.FullName
+End If
 
 ' The temporary folder, %TEMP%. (Wine's WScript.Shell gives the result of
 ' ExpandEnvironmentStrings with its terminating zero, which hides whatever

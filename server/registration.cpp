@@ -1,5 +1,7 @@
 #include "registration.h"
 
+#include "module_path.h"
+#include "registry_views.h"
 #include "type_library_registration.h"
 
 namespace {
@@ -16,6 +18,32 @@ public:
 private:
     LCID saved_;
 };
+
+// True when a class of `map` is registered in the other registry view by
+// another file: the library of the other architecture, under WoW64.
+bool OtherArchitectureRegistered(const CObjectMap& map, HINSTANCE module) noexcept
+{
+    std::wstring ownPath;
+    if (FAILED(brindlemoss::GetModulePath(module, ownPath))) return false;
+    for (ObjectMapEntry* entry : map) {
+        if (entry && OtherViewRegistersClass(*entry->clsid, ownPath)) return true;
+    }
+    return false;
+}
+
+// What unregistering removes while the other architecture's copy stays
+// registered: this view's class and interface keys and this platform's
+// subkey of the type library. The programmatic identifiers, AppID and the
+// rest of TypeLib are shared by both views, and stay for the other copy.
+HRESULT UnregisterOwnView(const CObjectMap& map) noexcept
+{
+    for (ObjectMapEntry* entry : map) {
+        if (!entry) continue;
+        const HRESULT hr = RemoveOwnClassKey(*entry->clsid);
+        if (FAILED(hr)) return hr;
+    }
+    return UnregisterTypeLibraryFromOwnView(map.TypeLibraryModule());
+}
 
 } // namespace
 
@@ -37,6 +65,7 @@ HRESULT RegisterServer(const CObjectMap& map, HINSTANCE module, const RegistrySc
 HRESULT UnregisterServer(const CObjectMap& map, HINSTANCE module, const RegistryScript& appIdScript) noexcept
 {
     SystemDefaultLocale locale;
+    if (OtherArchitectureRegistered(map, module)) return UnregisterOwnView(map);
     HRESULT hr = S_OK;
     for (ObjectMapEntry* entry : map) {
         if (!entry) continue;

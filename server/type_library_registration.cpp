@@ -1,7 +1,9 @@
 #include "type_library_registration.h"
 
 #include "interface_boundary.h"
+#include "guid_text.h"
 #include "module_path.h"
+#include "registry_views.h"
 #include "unique_resource.h"
 
 #include <oleauto.h>
@@ -98,5 +100,58 @@ HRESULT UnregisterTypeLibrary(HINSTANCE module) noexcept
         if (FAILED(hr)) return hr;
         return UnRegisterTypeLib(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum,
                                  attributes->lcid, attributes->syskind);
+    });
+}
+
+namespace {
+
+const wchar_t* PlatformName(SYSKIND system)
+{
+    switch (system) {
+    case SYS_WIN16: return L"win16";
+    case SYS_WIN32: return L"win32";
+    case SYS_WIN64: return L"win64";
+    default: return nullptr;
+    }
+}
+
+// TypeLib\{LIBID}\<major>.<minor>\<lcid>\<platform>, the numbers in
+// hexadecimal, as the registration writes them.
+std::wstring PlatformKeyOf(const TLIBATTR& attributes)
+{
+    wchar_t numbers[64];
+    swprintf(numbers, ARRAYSIZE(numbers), L"\\%x.%x\\%lx\\", attributes.wMajorVerNum, attributes.wMinorVerNum,
+             static_cast<unsigned long>(attributes.lcid));
+    return std::wstring(L"TypeLib\\") + brindlemoss::RegistryForm(attributes.guid).text + numbers +
+        PlatformName(attributes.syskind);
+}
+
+} // namespace
+
+HRESULT UnregisterTypeLibraryFromOwnView(HINSTANCE module) noexcept
+{
+    return brindlemoss::InterfaceBoundary([&]() -> HRESULT {
+        ModuleTypeLibrary loaded;
+        HRESULT hr = loaded.Load(module);
+        if (FAILED(hr)) return hr;
+
+        const UINT count = loaded.library->GetTypeInfoCount();
+        for (UINT i = 0; i < count; ++i) {
+            TYPEKIND kind = TKIND_MAX;
+            if (FAILED(loaded.library->GetTypeInfoType(i, &kind))) continue;
+            if (kind != TKIND_INTERFACE && kind != TKIND_DISPATCH) continue;
+            ComPtr<ITypeInfo> info;
+            if (FAILED(loaded.library->GetTypeInfo(i, &info))) continue;
+            brindlemoss::UniqueTypeAttr type(info.Get());
+            if (FAILED(info->GetTypeAttr(type.put()))) continue;
+            hr = RemoveOwnKeyTree(std::wstring(L"Interface\\") + brindlemoss::RegistryForm(type->guid).text);
+            if (FAILED(hr)) return hr;
+        }
+
+        brindlemoss::UniqueLibAttr attributes(loaded.library.Get());
+        hr = loaded.library->GetLibAttr(attributes.put());
+        if (FAILED(hr)) return hr;
+        if (!PlatformName(attributes->syskind)) return E_UNEXPECTED;
+        return RemoveOwnKeyTree(PlatformKeyOf(*attributes.get()));
     });
 }

@@ -8,3 +8,10 @@
 HRESULT LoadModuleTypeLibrary(HINSTANCE module, ITypeLib** library, BSTR* path) noexcept;
 HRESULT RegisterTypeLibrary(HINSTANCE module) noexcept;
 HRESULT UnregisterTypeLibrary(HINSTANCE module) noexcept;
+
+// While the other architecture's copy is registered (registry_views.h):
+// removes only what registering the library wrote into this view and for
+// this platform, the Interface keys of its interfaces and its platform
+// subkey TypeLib\{LIBID}\<version>\<locale>\win32 or win64, and leaves
+// the rest of TypeLib\{LIBID} to the other copy.
+HRESULT UnregisterTypeLibraryFromOwnView(HINSTANCE module) noexcept;

@@ -2,7 +2,10 @@
 # Registers or unregisters the built DLL with the platform's regsvr32 in the
 # build's prefix, and checks the classes root through reg query:
 #
-#     registration.sh register|unregister <wine-run> <dll> <class id> <library id>
+#     registration.sh register|unregister <wine-run> <dll> <class id> <library id> <platform>
+#
+# <platform> is the type library's platform subkey of the DLL's architecture,
+# win64 or win32.
 #
 # Scripts bind late, through the registered type library, so it is checked
 # with the class.
@@ -12,6 +15,7 @@ wine_run=$2
 dll=$3
 clsid=$4
 libid=$5
+platform=$6
 . "$(dirname "$0")/windows_path.sh"
 dll_windows=$(windows_path "$dll")
 status=0
@@ -39,7 +43,7 @@ register)
         say "HKCR\\$prog_id\\CLSID = $value"
         [ "$value" = "$clsid" ] || fail "HKCR\\$prog_id\\CLSID is not $clsid"
     done
-    for key in "HKCR\\CLSID\\$clsid\\InprocServer32" "HKCR\\TypeLib\\$libid\\1.0\\0\\win64"; do
+    for key in "HKCR\\CLSID\\$clsid\\InprocServer32" "HKCR\\TypeLib\\$libid\\1.0\\0\\$platform"; do
         value=$(default_value "$key")
         say "$key = $value"
         [ "$value" = "$dll_windows" ] || fail "$key is not $dll_windows"

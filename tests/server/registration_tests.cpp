@@ -2,6 +2,7 @@
 // of it), against the real registry with HKEY_CLASSES_ROOT redirected to a
 // scratch key.
 #include "Brindlemoss.h"
+#include "architecture.h"
 #include "built_dll_resources.h"
 #include "loaded_server.h"
 #include "expected_registry.h"
@@ -27,10 +28,11 @@ bool StartsWith(const std::wstring& text, const std::wstring& prefix)
     return text.size() >= prefix.size() && _wcsnicmp(text.c_str(), prefix.c_str(), prefix.size()) == 0;
 }
 
-// The path under which the type library is registered for 64-bit clients.
+// The path under which the type library is registered for clients of the
+// DLL's architecture.
 std::wstring RegisteredTypeLibraryPath(const ScratchClassesRoot& root)
 {
-    const std::wstring prefix = kTypeLibKey + L"\\1.0\\0\\win64 = ";
+    const std::wstring prefix = kTypeLibKey + L"\\1.0\\0\\" + kTypeLibraryPlatform + L" = ";
     for (const std::wstring& line : root.Tree()) {
         if (StartsWith(line, prefix)) return line.substr(prefix.size());
     }
@@ -94,7 +96,7 @@ TEST_F(Registration, ForeignSubkeysGoWithTheClassKeyButKeepOtherKeysAlive)
 TEST_F(Registration, UnregisteringWhatIsNotThereLeavesTheRegistryAlone)
 {
     // The result is the platform's, for removing a library never registered.
-    const HRESULT platform = UnRegisterTypeLib(LIBID_BrindlemossLib, 1, 0, 0, SYS_WIN64);
+    const HRESULT platform = UnRegisterTypeLib(LIBID_BrindlemossLib, 1, 0, 0, kTargetSystem);
     root_.Clear();
     EXPECT_EQ(dll_.Unregister(), platform);
     EXPECT_EQ(WithoutTypeLibraryEntries(root_.Tree()), RegistryTree{});

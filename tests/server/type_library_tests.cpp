@@ -3,6 +3,7 @@
 // attribute. The expected values are written out here on purpose, apart from
 // the description the build writes the library from.
 #include "Brindlemoss.h"
+#include "architecture.h"
 #include "built_dll_resources.h"
 #include "scratch_folder.h"
 #include "type_information.h"
@@ -86,7 +87,7 @@ TEST_F(TypeLibraryTest, LibraryAttributes)
     ASSERT_TRUE(attributes);
     EXPECT_EQ(LIBID_BrindlemossLib, attributes->guid);
     EXPECT_EQ(0u, attributes->lcid);
-    EXPECT_EQ(SYS_WIN64, attributes->syskind);
+    EXPECT_EQ(kTargetSystem, attributes->syskind);
     EXPECT_EQ(1, attributes->wMajorVerNum);
     EXPECT_EQ(0, attributes->wMinorVerNum);
     // None was written; the loader adds LIBFLAG_FHASDISKIMAGE to any library read from a file.
@@ -131,14 +132,14 @@ TEST_F(TypeLibraryTest, ThreeTypesInOrderWithTheirAttributes)
     // The library stores 0x11C0 for the dual interface. Wine's loader reports
     // the dispatch half without TYPEFLAG_FOLEAUTOMATION (0x10C0), listing the
     // seven IUnknown and IDispatch methods before the three of its own; the
-    // table half keeps all four flags (0x11C0) and its ten slots of 8 bytes.
+    // table half keeps all four flags (0x11C0) and its ten slots, a pointer each.
     const Expected types[] = {
         {kClass, TKIND_COCLASS, L"BinaryFile", L"BinaryFile Class", CLSID_BinaryFile, TYPEFLAG_FCANCREATE, 0, 0,
             1, 0},
         {kDispatchHalf, TKIND_DISPATCH, L"IBinaryFile", L"IBinaryFile Interface", IID_IBinaryFile, 0x10C0, 10, 0,
-            1, 56},
+            1, kDispatchTableSize},
         {kInterfaceHalf, TKIND_INTERFACE, L"IBinaryFile", L"IBinaryFile Interface", IID_IBinaryFile, 0x11C0, 3,
-            0, 1, 80},
+            0, 1, kInterfaceTableSize},
         {kEnumeration, TKIND_ENUM, L"UTIL_ENCODE_TYPE", L"EnodeType", GUID_NULL, 0, 0, 6, 0, 0},
     };
     for (const Expected& expected : types) {
@@ -234,13 +235,13 @@ TEST_F(TypeLibraryTest, MethodsOfTheTableHalf)
         std::vector<Parameter> parameters;
     };
     const Method methods[] = {
-        {1, L"Read", L"method Read", 56,
+        {1, L"Read", L"method Read", kReadOffset,
             {{L"filename", 0x1, VT_BSTR, VT_EMPTY, nullptr, false},
                 {L"pVal", 0xA, VT_PTR, VT_VARIANT, nullptr, false}}},
-        {2, L"Write", L"method Write", 64,
+        {2, L"Write", L"method Write", kWriteOffset,
             {{L"filename", 0x1, VT_BSTR, VT_EMPTY, nullptr, false},
                 {L"data", 0x1, VT_VARIANT, VT_EMPTY, nullptr, false}}},
-        {3, L"WriteString", L"method WriteString", 72,
+        {3, L"WriteString", L"method WriteString", kWriteStringOffset,
             {{L"filename", 0x1, VT_BSTR, VT_EMPTY, nullptr, false},
                 {L"data", 0x1, VT_BSTR, VT_EMPTY, nullptr, false},
                 {L"type", 0x31, VT_USERDEFINED, VT_EMPTY, L"UTIL_ENCODE_TYPE", true}}},

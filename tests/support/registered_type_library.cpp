@@ -1,4 +1,5 @@
 #include "registered_type_library.h"
+#include "architecture.h"
 
 #include "Brindlemoss.h"
 #include "test_environment.h"
@@ -17,7 +18,7 @@ HRESULT RegisterBuiltTypeLibrary()
 
 HRESULT UnregisterBuiltTypeLibrary()
 {
-    return UnRegisterTypeLib(LIBID_BrindlemossLib, 1, 0, 0, SYS_WIN64);
+    return UnRegisterTypeLib(LIBID_BrindlemossLib, 1, 0, 0, kTargetSystem);
 }
 
 TypeInfoReferencesTaken::TypeInfoReferencesTaken()

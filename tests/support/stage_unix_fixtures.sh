@@ -9,6 +9,9 @@ mkdir -p "$dir"
 ln -s /dev/full "$dir/full.bin"
 # 2^31 bytes, one more than a byte array can hold, without using the disk.
 truncate -s 2147483648 "$dir/2GiB.bin"
+# 1.5 GiB: a 32-bit process cannot hold the buffer and the array of a Read
+# of it at once.
+truncate -s 1610612736 "$dir/1.5GiB.bin"
 # 4 GiB and 5 bytes: a 32-bit position would take it for a file of 5 bytes.
 truncate -s 4294967301 "$dir/4GiB+5.bin"
 # A file whose reported size is larger than what a read delivers.
