@@ -1,7 +1,9 @@
 #!/bin/sh
 # Runs each test program given, whole and once, with Wine's heap validation
 # on, and fails when a program fails or Wine reports anything about a heap
-# (a block freed twice, a pointer that is no block, a corrupted heap).
+# (a block freed twice, a pointer that is no block, a corrupted heap). A
+# request that the system had no memory for (status c0000017) is no fault
+# of the heap: tests of a Read that cannot get its memory make it.
 # Usage: heap_check.sh WINE_RUN PROGRAM...
 # wine-run passes a program's standard error on after the program ends, so
 # Wine's reports arrive whole.
@@ -19,19 +21,21 @@ for program in "$@"; do
     # The programs' own tests run one process each elsewhere; here a failed
     # test without a heap report is run again once, so that a test that
     # depends on timing cannot stand for a heap fault. Its output is kept.
-    if [ "$code" -ne 0 ] && ! grep -q -E '(err|warn|fixme|trace):heap' "$err"; then
+    grep -E '(err|warn|fixme|trace):heap' "$err" | grep -v 'Could not allocate .* status 0xc0000017' >"$err.reports"
+    if [ "$code" -ne 0 ] && [ ! -s "$err.reports" ]; then
         echo "heap check: $name: exit $code without a heap report; its failures, then one more run:"
         grep -A 12 -E '(Failure|error: .*)$' "$out" | head -n 40
         WINEDEBUG=warn+heap "$wine_run" "$program" >"$out" 2>"$err" </dev/null
         code=$?
+        grep -E '(err|warn|fixme|trace):heap' "$err" | grep -v 'Could not allocate .* status 0xc0000017' >"$err.reports"
     fi
     seconds=$(($(date +%s) - started))
-    reports=$(grep -c -E '(err|warn|fixme|trace):heap' "$err")
+    reports=$(wc -l <"$err.reports")
     passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$out" | tail -n 1)
     echo "heap check: $name: exit $code, ${passed:-0} tests passed, heap reports: $reports, ${seconds}s"
     total=$((total + ${passed:-0}))
     if [ "$reports" -ne 0 ]; then
-        grep -E '(err|warn|fixme|trace):heap' "$err" | head -n 20
+        head -n 20 "$err.reports"
         status=1
     fi
     if [ "$code" -ne 0 ]; then
@@ -39,7 +43,7 @@ for program in "$@"; do
         tail -n 15 "$out"
         status=1
     fi
-    rm -f "$out" "$err"
+    rm -f "$out" "$err" "$err.reports"
 done
 echo "heap check: $# programs, $total tests, result $status"
 exit $status

@@ -1,8 +1,8 @@
 // What a 32-bit client meets that a 64-bit one does not: an address space
 // in which a large file's buffer and its array do not both fit, and methods
 // that are __stdcall, whose callee takes its arguments off the stack.
-#include "binary_file_instance.h"
 #include "error_objects.h"
+#include "loaded_server.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +73,10 @@ void* Slot(IBinaryFile* file, int index) { return (*reinterpret_cast<void***>(fi
 TEST(ThirtyTwoBitClient, EarlyBoundCallsLeaveTheStackBalanced)
 {
     ScratchFolder folder;
-    const ComPtr<IBinaryFile> file = MakeBinaryFile();
+    // A load of its own, freed at the end: the other tests of this program
+    // count what loads and unloads leave behind.
+    const LoadedServer server;
+    const ComPtr<IBinaryFile> file = server.New<IBinaryFile>();
     ASSERT_TRUE(file);
     const auto name = MakeBstr(folder / L"balanced\\file.bin");
     const auto text = MakeBstr(L"balanced");
@@ -105,7 +108,8 @@ TEST(ThirtyTwoBitClient, EarlyBoundCallsLeaveTheStackBalanced)
 TEST(ThirtyTwoBitClient, AReadThatCannotGetItsMemoryLeavesNothingAndTheNextReadWorks)
 {
     ScratchFolder folder;
-    const ComPtr<IBinaryFile> file = MakeBinaryFile();
+    const LoadedServer server;
+    const ComPtr<IBinaryFile> file = server.New<IBinaryFile>();
     ASSERT_TRUE(file);
     PublishSentinel();
     UniqueVariant result;
