@@ -1,6 +1,15 @@
 # The identifiers that include/Brindlemoss.h spells once, read by the build
 # for the registry scripts (and anything else that needs their text form).
 
+# What the class is called where it is registered: in its registry script
+# and in its assembly manifest, written from these alone.
+set(BRINDLEMOSS_PROGID Brindlemoss.BinaryFile.1)
+set(BRINDLEMOSS_VERSION_INDEPENDENT_PROGID Brindlemoss.BinaryFile)
+set(BRINDLEMOSS_CLASS_DESCRIPTION "BinaryFile Class")
+set(BRINDLEMOSS_THREADING_MODEL Apartment)
+# The private assembly that carries the DLL for use without registration.
+set(BRINDLEMOSS_ASSEMBLY_NAME Brindlemoss.BinaryFile)
+
 set(BRINDLEMOSS_IDENTIFIERS_HEADER ${PROJECT_SOURCE_DIR}/include/Brindlemoss.h)
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${BRINDLEMOSS_IDENTIFIERS_HEADER})
 

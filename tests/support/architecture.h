@@ -17,6 +17,8 @@ inline constexpr WORD kInterfaceTableSize = 80;
 inline constexpr SHORT kReadOffset = 56;
 inline constexpr SHORT kWriteOffset = 64;
 inline constexpr SHORT kWriteStringOffset = 72;
+// An assembly's processorArchitecture.
+inline constexpr wchar_t kProcessorArchitecture[] = L"amd64";
 #else
 inline constexpr SYSKIND kTargetSystem = SYS_WIN32;
 inline constexpr wchar_t kTypeLibraryPlatform[] = L"win32";
@@ -25,4 +27,5 @@ inline constexpr WORD kInterfaceTableSize = 40;
 inline constexpr SHORT kReadOffset = 28;
 inline constexpr SHORT kWriteOffset = 32;
 inline constexpr SHORT kWriteStringOffset = 36;
+inline constexpr wchar_t kProcessorArchitecture[] = L"x86";
 #endif
