@@ -2,7 +2,9 @@
 #            each DLL under Wine and runs examples/demo.vbs through the
 #            script host of the same architecture.
 # make test: installs what is missing, builds both architectures, runs every
-#            test of each, then the side-by-side test of the two.
+#            test of each, then the side-by-side test of the two, then makes
+#            the release in the build root and installs it under Wine.
+# make dist: the release, in dist/.
 # make bench: times the methods of each architecture against their floors.
 #
 # Each architecture has a build tree of its own, build/x64 and build/x86,
@@ -51,6 +53,8 @@ test: build
 	done; \
 	if [ "$(ARCHITECTURES)" = "x64 x86" ]; then \
 		sh tests/side_by_side/run.sh $(root)/x64 $(root)/x86 || status=$$?; \
+		{ sh packaging/make-dist.sh $(root)/x64 $(root)/x86 $(root)/dist && \
+			sh packaging/test-dist.sh $(root)/dist $(root)/x64 $(root)/x86; } || status=$$?; \
 	fi; \
 	exit $$status
 
@@ -69,3 +73,11 @@ bench: build
 clean:
 	@for tree in $(trees); do [ ! -x $$tree/wine-stop ] || $$tree/wine-stop; done
 	rm -rf $(root)
+
+# make dist: installs what is missing, builds both architectures and writes
+#            the release into dist/: the zip of both DLLs with install.cmd,
+#            the x64 installer package and SHA256SUMS.
+.PHONY: dist
+dist: configure $(root)/x64/build.ninja $(root)/x86/build.ninja
+	@for tree in $(root)/x64 $(root)/x86; do cmake --build $$tree || exit 1; done
+	sh packaging/make-dist.sh $(root)/x64 $(root)/x86 dist

@@ -10,10 +10,15 @@ set(BRINDLEMOSS_WINDOWS_DEFINITIONS UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMA
 # only (the runtime's own DLLs are not on a Windows user's machine).
 function(brindlemoss_windows_target target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
+    # A release is the same bytes whichever folder it was built in and
+    # whenever: source and build folders are recorded by relative names,
+    # and the linker writes no time stamp into the image.
+    target_compile_options(${target} PRIVATE
+        -ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
     target_compile_definitions(${target} PRIVATE ${BRINDLEMOSS_WINDOWS_DEFINITIONS})
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "EXECUTABLE" OR type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
-        target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
+        target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp)
     endif()
 endfunction()
 

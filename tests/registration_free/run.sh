@@ -2,7 +2,10 @@
 # Use without registration, each case in a fresh prefix in which nothing of
 # the server is registered in either view (checked at the start):
 #
-#     run.sh <build tree> <x64|x86> <folder of the DLL and its assembly manifest> <folder of the clients>
+#     run.sh <build tree> <x64|x86> <folder of the DLL and its assembly manifest> <folder of the clients> [work folder]
+#
+# The work folder (emptied first) defaults to <build tree>/registration-free;
+# another one lets a second caller run beside the tree's own tests.
 #
 # The client finds the class through its manifest beside it, with the
 # assembly beside it or in the assembly's own subfolder, through its
@@ -21,7 +24,7 @@ clients=$4
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../scripts/windows_path.sh"
 . "$here/../scripts/identifiers.sh"
-work=$tree/registration-free
+work=${5:-$tree/registration-free}
 run=$tree/wine-run
 stop=$tree/wine-stop
 assembly=Brindlemoss.BinaryFile

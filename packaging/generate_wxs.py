@@ -1,0 +1,208 @@
+#!/usr/bin/env python3
+"""Writes the installer package's source (.wxs) from the registrations that
+the two DLLs made themselves (capture_registration's records).
+
+    generate_wxs.py --version 1.1.0 --x64 capture.txt 'Z:\\...\\Brindlemoss.dll'
+                    --x86 capture.txt 'Z:\\...\\Brindlemoss.dll' --output pkg.wxs
+
+Each architecture's entries go into a component of that architecture, so
+Windows Installer writes them in the same registry view as that
+architecture's regsvr32. The DLL's path and folder, as the capture saw them,
+become the installed file and folder.
+
+Keys that both views share (all but CLSID and Interface, the classes root's
+redirected keys) are written by both registrations; the package writes each
+such value once, from the 64-bit component (see split_rows).
+"""
+import argparse
+import sys
+import uuid
+from xml.sax.saxutils import quoteattr
+
+# Fixed for the life of the product: Windows Installer finds older versions
+# to replace by the upgrade code, and a component's code must stay with its
+# resources across versions.
+UPGRADE_CODE = "1AC2A937-88B4-4E74-985E-440DF49F563C"
+COMPONENT_CODES = {
+    "x64": "57AACD4E-D7EB-4112-A7EB-D7C0E8F45EBE",
+    "x86": "6056E0CF-87EF-49C0-A27F-0DF8E6DCDEE0",
+}
+# The product code changes with every version (a major upgrade needs that)
+# and is the same for two builds of one version.
+PRODUCT_NAMESPACE = uuid.UUID(UPGRADE_CODE)
+
+# The classes root's keys that WoW64 keeps one copy of per view.
+REDIRECTED = {"clsid", "interface"}
+
+ARCHITECTURES = {
+    # architecture: (Win64, program files folder, installed folder id, file id)
+    "x64": ("yes", "ProgramFiles64Folder", "BrindlemossFolder64", "Brindlemoss.x64.dll"),
+    "x86": ("no", "ProgramFilesFolder", "BrindlemossFolder32", "Brindlemoss.x86.dll"),
+}
+
+
+class CaptureError(Exception):
+    pass
+
+
+def read_capture(path):
+    """Returns (keys, values): the set of key paths and a dict mapping
+    (key, name) to (type, data), key paths as the capture spells them."""
+    keys, values = set(), {}
+    with open(path, encoding="utf-8") as capture:
+        for number, line in enumerate(capture, 1):
+            fields = line.rstrip("\n").split("\t")
+            if fields[0] == "K" and len(fields) == 2:
+                keys.add(fields[1])
+            elif fields[0] == "V" and len(fields) == 5:
+                values[(fields[1], fields[2])] = (fields[3], fields[4])
+            else:
+                raise CaptureError(f"{path}:{number}: not a capture line: {line!r}")
+    if not keys:
+        raise CaptureError(f"{path}: the registration wrote nothing")
+    return keys, values
+
+
+def formatted(text):
+    """Escapes text for a Formatted column, where [ and ] start a property
+    and a leading # names a number."""
+    text = "".join({"[": "[\\[]", "]": "[\\]]"}.get(c, c) for c in text)
+    return "[\\#]" + text[1:] if text.startswith("#") else text
+
+
+def localise(data, dll_path, architecture):
+    """The value with the DLL's path and folder, as captured, given as the
+    installed file and folder. Paths compare without regard to case."""
+    _, program_files, folder_id, file_id = ARCHITECTURES[architecture]
+    folder = dll_path.rsplit("\\", 1)[0]
+    lowered = data.lower()
+    if lowered == dll_path.lower():
+        return f"[#{file_id}]"
+    if lowered == folder.lower():
+        # [folder] ends in a back-slash and registration writes none: the
+        # parent's property (which ends in one) and the folder's name give
+        # the same text.
+        return f"[{program_files}]Brindlemoss"
+    if dll_path.lower() in lowered or folder.lower() in lowered:
+        raise CaptureError(f"a value holds the DLL's path in a form not handled: {data!r}")
+    return formatted(data)
+
+
+TYPES = {"REG_SZ": "string", "REG_EXPAND_SZ": "expandable", "REG_DWORD": "integer"}
+
+
+def registry_rows(keys, values, dll_path, architecture):
+    """(key, name, type, value) rows of one architecture; an empty key
+    becomes a row named * that makes and removes the key itself."""
+    rows = {}
+    for (key, name), (kind, data) in values.items():
+        if kind not in TYPES:
+            raise CaptureError(f"{key}\\{name}: a value of type {kind} is not handled")
+        rows[(key, name)] = (TYPES[kind], localise(data, dll_path, architecture))
+    for key in keys:
+        has_value = any(k == key for k, _ in values)
+        has_child = any(other.lower().startswith(key.lower() + "\\") for other in keys)
+        if not has_value and not has_child:
+            rows[(key, "*")] = (None, "")
+    return rows
+
+
+def shared(key):
+    return key.split("\\", 1)[0].lower() not in REDIRECTED
+
+
+def split_rows(rows_x64, rows_x86):
+    """Each shared value once, in the x64 component: Wine's installer puts
+    a 32-bit component's classes-root values all in the 32-bit view, where
+    the 64-bit hosts do not look for a ProgID, and after regsvr32 of both
+    the shared values are the x64 registration's (HELPDIR included)."""
+    lower_x64 = {(k.lower(), n.lower()) for k, n in rows_x64}
+    kept_x86 = {
+        (k, n): row
+        for (k, n), row in rows_x86.items()
+        if not (shared(k) and (k.lower(), n.lower()) in lower_x64)
+    }
+    moved = {(k, n): row for (k, n), row in rows_x86.items() if shared(k) and (k.lower(), n.lower()) not in lower_x64}
+    for key in moved:
+        del kept_x86[key]
+    return {**rows_x64, **moved}, kept_x86
+
+
+def component(architecture, rows, indent):
+    win64, _, _, file_id = ARCHITECTURES[architecture]
+    pad = " " * indent
+    lines = [
+        f'{pad}<Component Id="Server.{architecture}" Guid="{COMPONENT_CODES[architecture]}" Win64="{win64}">',
+        f'{pad}  <File Id="{file_id}" Name="Brindlemoss.dll" Source="{architecture}/Brindlemoss.dll" KeyPath="yes"/>',
+    ]
+    for (key, name), (kind, value) in sorted(rows.items(), key=lambda item: (item[0][0].lower(), item[0][1].lower())):
+        attributes = f'Root="HKCR" Key={quoteattr(key)}'
+        if name:
+            attributes += f" Name={quoteattr(name)}"
+        if kind is None:
+            attributes += ' Value="" Type="string"'
+        else:
+            attributes += f" Value={quoteattr(value)} Type={quoteattr(kind)}"
+        lines.append(f"{pad}  <RegistryValue {attributes}/>")
+    lines.append(f'{pad}  <RemoveFolder Id="RemoveFolder.{architecture}" On="uninstall"/>')
+    lines.append(f"{pad}</Component>")
+    return "\n".join(lines)
+
+
+def wxs(version, rows_x64, rows_x86):
+    product_code = str(uuid.uuid5(PRODUCT_NAMESPACE, version)).upper()
+    x64, x86 = split_rows(rows_x64, rows_x86)
+    return f"""<?xml version="1.0" encoding="utf-8"?>
+<!-- Generated by packaging/generate_wxs.py from the DLLs' own registration. -->
+<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
+  <Product Id="{product_code}" Name="Brindlemoss {version}" Language="1033" Version="{version}"
+           Manufacturer="Brindlemoss" UpgradeCode="{UPGRADE_CODE}">
+    <Package InstallerVersion="500" Compressed="yes" InstallScope="perMachine"
+             Description="Brindlemoss {version}: BinaryFile COM server, x64 and x86"/>
+    <MajorUpgrade DowngradeErrorMessage="A newer version of Brindlemoss is already installed. Remove it first to install version {version}."/>
+    <Media Id="1" Cabinet="Brindlemoss.cab" EmbedCab="yes"/>
+    <Directory Id="TARGETDIR" Name="SourceDir">
+      <Directory Id="ProgramFiles64Folder">
+        <Directory Id="BrindlemossFolder64" Name="Brindlemoss">
+{component("x64", x64, 10)}
+        </Directory>
+      </Directory>
+      <Directory Id="ProgramFilesFolder">
+        <Directory Id="BrindlemossFolder32" Name="Brindlemoss">
+{component("x86", x86, 10)}
+        </Directory>
+      </Directory>
+    </Directory>
+    <Feature Id="Server" Level="1">
+      <ComponentRef Id="Server.x64"/>
+      <ComponentRef Id="Server.x86"/>
+    </Feature>
+  </Product>
+</Wix>
+"""
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--version", required=True)
+    parser.add_argument("--x64", nargs=2, required=True, metavar=("CAPTURE", "DLL_PATH"))
+    parser.add_argument("--x86", nargs=2, required=True, metavar=("CAPTURE", "DLL_PATH"))
+    parser.add_argument("--output", required=True)
+    arguments = parser.parse_args()
+    try:
+        rows = {}
+        for architecture in ("x64", "x86"):
+            capture, dll_path = getattr(arguments, architecture)
+            keys, values = read_capture(capture)
+            rows[architecture] = registry_rows(keys, values, dll_path, architecture)
+        text = wxs(arguments.version, rows["x64"], rows["x86"])
+    except CaptureError as error:
+        print(f"generate_wxs: {error}", file=sys.stderr)
+        return 1
+    with open(arguments.output, "w", encoding="utf-8", newline="\n") as output:
+        output.write(text)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

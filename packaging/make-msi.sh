@@ -1,0 +1,68 @@
+#!/bin/sh
+# make-msi.sh <x64 tree> <x86 tree> <product version> <output.msi>
+#
+# Builds the per-machine installer package from the two build trees: the
+# stripped DLLs, and the registry entries that each DLL's own registration
+# writes, captured by running it under Wine (in the tree's prefix) with the
+# classes root redirected to a scratch key. The product version is a
+# parameter so that the tests can build older and newer packages from the
+# same DLLs; the files' version is always the DLLs' own.
+set -eu
+
+if [ $# -ne 4 ]; then
+    echo "usage: $0 <x64 tree> <x86 tree> <product version> <output.msi>" >&2
+    exit 2
+fi
+here=$(cd "$(dirname "$0")" && pwd)
+tree_x64=$(cd "$1" && pwd)
+tree_x86=$(cd "$2" && pwd)
+version=$3
+output=$4
+
+# The times that the package records: the commit's, as for the zip.
+epoch=${SOURCE_DATE_EPOCH:-$(git -C "$here" log -1 --format=%ct)}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
+
+arguments=
+for architecture in x64 x86; do
+    case $architecture in
+        x64) tree=$tree_x64 triplet=x86_64-w64-mingw32 ;;
+        x86) tree=$tree_x86 triplet=i686-w64-mingw32 ;;
+    esac
+    mkdir -p "$work/$architecture"
+    "$triplet-strip" -o "$work/$architecture/Brindlemoss.dll" "$tree/bin/Brindlemoss.dll"
+    # The cabinet records each file's time.
+    touch -d "@$epoch" "$work/$architecture/Brindlemoss.dll"
+    "$triplet-g++-posix" -std=c++17 -O2 -Wall -Wextra -municode -DUNICODE -D_UNICODE -static \
+        -o "$work/capture_$architecture.exe" "$here/capture_registration.cpp" -lole32 -ladvapi32
+    dll=$(windows_path "$work/$architecture/Brindlemoss.dll")
+    "$tree/wine-run" "$(windows_path "$work/capture_$architecture.exe")" "$dll" \
+        "$(windows_path "$work/$architecture.registration")"
+    arguments="$arguments --$architecture $work/$architecture.registration $dll"
+    file_version=$(python3 "$here/dll_version.py" "$work/$architecture/Brindlemoss.dll")
+    eval "file_version_$architecture=\$file_version"
+done
+if [ "$file_version_x64" != "$file_version_x86" ]; then
+    echo "make-msi.sh: the DLLs' versions differ: $file_version_x64 and $file_version_x86" >&2
+    exit 1
+fi
+
+# The captured paths hold no spaces (mktemp's folder), so the word
+# splitting of $arguments is safe.
+# shellcheck disable=SC2086
+python3 "$here/generate_wxs.py" --version "$version" $arguments --output "$work/Brindlemoss.wxs"
+# wixl takes Source paths relative to the current folder.
+(cd "$work" && wixl -a x64 -o Brindlemoss.msi Brindlemoss.wxs)
+# wixl leaves the File table's versions empty; Windows Installer compares
+# them when it replaces files in an upgrade.
+for architecture in x64 x86; do
+    msibuild "$work/Brindlemoss.msi" -q \
+        "UPDATE File SET Version = '$file_version_x64' WHERE File = 'Brindlemoss.$architecture.dll'"
+done
+package_code=$(msiinfo suminfo "$work/Brindlemoss.msi" | sed -n 's/^Revision number (UUID): //p')
+python3 "$here/summary_times.py" "$work/Brindlemoss.msi" "$package_code" "$epoch"
+cp "$work/Brindlemoss.msi" "$output"
