@@ -3,8 +3,8 @@
 // times do not. Prints a table and writes the same figures as JSON.
 //
 //   bench.exe [--quick] [--only NAME] [--output DIR] [--script FILE]
-//       the whole run, or one section of it (read, write, write-string,
-//       calls, memory, script); --quick: fewer rounds. The figures go to
+//       the whole run, or one section of it (read, small-write, write,
+//       write-string, calls, memory, script); --quick: fewer rounds. The figures go to
 //       DIR\results.json and the scratch files to DIR\scratch (DIR: this
 //       program's folder unless given); FILE is bench.vbs, which the
 //       script section needs.
@@ -26,8 +26,15 @@ const struct {
     const wchar_t* name;
     void (*run)(Session&);
 } kSections[] = {
-    {L"read", &ReadBench},   {L"write", &WriteBench},   {L"write-string", &WriteStringBench},
-    {L"calls", &CallBench},  {L"memory", &MemoryBench}, {L"script", &ScriptBench},
+    {L"read", &ReadBench},
+    // Before the large writes, whose pages the system is still writing back
+    // for a while after them.
+    {L"small-write", &SmallWriteBench},
+    {L"write", &WriteBench},
+    {L"write-string", &WriteStringBench},
+    {L"calls", &CallBench},
+    {L"memory", &MemoryBench},
+    {L"script", &ScriptBench},
 };
 
 struct Options {
@@ -47,7 +54,7 @@ bool IsSection(const std::wstring& name)
 constexpr char kUsage[] =
     "usage: bench.exe [--quick] [--only SECTION] [--output DIR] [--script FILE]\n"
     "       bench.exe --peak-memory FILE\n"
-    "sections: read, write, write-string, calls, memory, script\n";
+    "sections: read, small-write, write, write-string, calls, memory, script\n";
 
 // False, having said why, when the command line is not one this program
 // takes: better than a long run that measures the wrong thing.

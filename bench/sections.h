@@ -37,6 +37,7 @@ struct Session {
 void ReadBench(Session& session);
 void WriteBench(Session& session);
 void WriteStringBench(Session& session);
+void SmallWriteBench(Session& session);
 void CallBench(Session& session);
 void MemoryBench(Session& session);
 void ScriptBench(Session& session);

@@ -86,6 +86,7 @@ ScratchFolder::ScratchFolder(std::wstring path) : path_(std::move(path))
 ScratchFolder::~ScratchFolder()
 {
     for (const std::wstring& file : files_) DeleteFileW(file.c_str());
+    for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder) RemoveDirectoryW(folder->c_str());
     RemoveDirectoryW(path_.c_str());
 }
 
@@ -93,6 +94,16 @@ std::wstring ScratchFolder::File(const std::wstring& name)
 {
     std::wstring path = path_ + L"\\" + name;
     files_.push_back(path);
+    return path;
+}
+
+std::wstring ScratchFolder::Folder(const std::wstring& name)
+{
+    std::wstring path = path_ + L"\\" + name;
+    // One that a killed run left behind will do.
+    Require(CreateDirectoryW(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS,
+            "a folder of the scratch folder");
+    folders_.push_back(path);
     return path;
 }
 

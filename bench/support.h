@@ -78,10 +78,14 @@ public:
     const std::wstring& Path() const { return path_; }
     // The path of `name` in the folder, to be deleted at the end.
     std::wstring File(const std::wstring& name);
+    // Makes the folder `name` in the folder (its parent must exist), to be
+    // removed at the end after the files, the deepest first.
+    std::wstring Folder(const std::wstring& name);
 
 private:
     std::wstring path_;
     std::vector<std::wstring> files_;
+    std::vector<std::wstring> folders_;
 };
 
 // Seconds of `call`, one call at a time, each followed by `cleanUp`

@@ -21,15 +21,15 @@ HRESULT STDMETHODCALLTYPE CBinaryFile::Read(BSTR filename, VARIANT* pVal)
         pVal->vt = VT_EMPTY;
         if (RefusesUntrustedCallers()) return E_ACCESSDENIED;
 
-        UniqueFile file = OpenStream(filename, L"rb");
+        UniqueFileHandle file = OpenForReading(filename);
         if (!file) return ReportFailure(kOpenFileFailed);
 
-        const std::int32_t size = StreamSize(file.get());
+        const std::int32_t size = FileSize(file.get());
         if (size < 0) return E_OUTOFMEMORY;
         ByteBuffer buffer = AllocateBuffer(static_cast<std::size_t>(size));
         if (!buffer) return E_OUTOFMEMORY;
 
-        const std::size_t read = fread(buffer.get(), 1, static_cast<std::size_t>(size), file.get());
+        const std::size_t read = ReadUpTo(file.get(), buffer.get(), static_cast<std::size_t>(size));
         file.reset();
         if (read != static_cast<std::size_t>(size)) return ReleaseThenReport(kReadFileFailed, buffer);
 

@@ -18,7 +18,7 @@ bool Exists(const std::wstring& path)
 bool CreateDirectoryIfStillMissing(const std::wstring& path)
 {
     if (CreateDirectoryW(path.c_str(), nullptr)) return true;
-    // Another thread or process made it since the existence test.
+    // Another thread or process made it after it was found missing.
     return GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
@@ -35,10 +35,23 @@ bool CBinaryFile::CreateParentDirectories(const wchar_t* filename) noexcept
 
         const PathSegments segments = SplitPathSegments(fullPath, static_cast<std::int32_t>(length));
         const auto count = static_cast<std::int32_t>(segments.size());
-        for (std::int32_t i = FirstSegmentBelowVolumeRoot(segments); i < count; ++i) {
-            const std::wstring path = JoinPathSegments(segments, i);
-            if (Exists(path)) continue;
-            if (!CreateDirectoryIfStillMissing(path)) return false;
+        const std::int32_t first = FirstSegmentBelowVolumeRoot(segments);
+        if (first == count) return true;
+        // A full path that starts with a separator but names no volume root
+        // known here (\\server\x, \\?\Volume{...}\x) begins with the empty
+        // name, which never exists and cannot be made: nothing below it is
+        // made either, whatever a test of a deeper level would find.
+        if (first == 0 && segments[0].empty()) return false;
+
+        // Each existence test costs a trip through the file system, and the
+        // parent mostly exists: testing from it upwards costs one test then,
+        // and one more for each missing level otherwise. A missing directory
+        // has nothing below it, so every level under the nearest existing
+        // one is to be made.
+        std::int32_t missing = count;
+        while (missing > first && !Exists(JoinPathSegments(segments, missing - 1))) --missing;
+        for (std::int32_t i = missing; i < count; ++i) {
+            if (!CreateDirectoryIfStillMissing(JoinPathSegments(segments, i))) return false;
         }
         return true;
     } catch (...) {

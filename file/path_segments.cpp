@@ -24,7 +24,11 @@ bool EqualsIgnoringCase(const std::wstring& segment, const wchar_t* word)
 
 PathSegments SplitPathSegments(const wchar_t* chars, std::int32_t count)
 {
+    // Sized once: a path is cut on every call of the methods that write.
+    std::int32_t separators = 0;
+    for (std::int32_t i = 0; i < count; ++i) separators += IsSeparator(chars[i]);
     PathSegments segments;
+    segments.reserve(static_cast<std::size_t>(separators));
     std::int32_t start = 0;
     for (std::int32_t i = 0; i < count; ++i) {
         if (!IsSeparator(chars[i])) continue;
@@ -36,7 +40,10 @@ PathSegments SplitPathSegments(const wchar_t* chars, std::int32_t count)
 
 std::wstring JoinPathSegments(const PathSegments& segments, std::int32_t n)
 {
+    std::size_t length = static_cast<std::size_t>(n);
+    for (std::int32_t i = 0; i <= n; ++i) length += segments[i].size();
     std::wstring path;
+    path.reserve(length);
     for (std::int32_t i = 0; i < n; ++i) {
         path += segments[i];
         path += L'\\';

@@ -2,6 +2,7 @@
 #include "apartment.h"
 #include "binary_file.h"
 #include "binary_file_instance.h"
+#include "file_system_call_log.h"
 #include "path_segments.h"
 #include "scratch_folder.h"
 
@@ -191,6 +192,108 @@ TEST_F(ParentDirectoryTest, ManyWritersIntoOneNewFolderAllSucceed)
             EXPECT_EQ(ReadFileBytes(folder + L"\\f" + std::to_wstring(t) + L".bin"), Bytes{static_cast<std::uint8_t>(t)});
         }
     }
+}
+
+// What the routine asks of the file system, through the test program's own
+// import entries: it is linked in, so its calls go through them.
+class ParentDirectoryCallsTest : public ParentDirectoryTest {
+protected:
+    struct Calls {
+        bool result;
+        int existenceTests;
+        std::vector<std::wstring> creations;
+    };
+
+    static Calls Make(const std::wstring& name)
+    {
+        FileSystemCallLog log(GetModuleHandleW(nullptr));
+        EXPECT_TRUE(log.Attached());
+        const bool result = CBinaryFile::CreateParentDirectories(name.c_str());
+        return {result, log.ExistenceTests(), log.CreationAttempts()};
+    }
+};
+
+TEST_F(ParentDirectoryCallsTest, TestsFromTheParentUpAndMakesWhatIsMissingFromTheTopDown)
+{
+    CreateFolders(folder_ / L"a\\b\\c\\d\\e\\f");
+    WriteFileBytes(folder_ / L"plain.txt", {1});
+    struct Case {
+        const char* what;
+        std::wstring name;
+        bool result;
+        int existenceTests;
+        std::vector<std::wstring> creations;
+    };
+    const Case cases[] = {
+        {"the parent exists", folder_ / L"a\\b\\c\\x.bin", true, 1, {}},
+        {"the parent exists, six levels down", folder_ / L"a\\b\\c\\d\\e\\f\\x.bin", true, 1, {}},
+        {"a plain file as the parent", folder_ / L"plain.txt\\x.bin", true, 1, {}},
+        {"two missing levels", folder_ / L"a\\b\\n1\\n2\\x.bin", true, 3,
+         {folder_ / L"a\\b\\n1", folder_ / L"a\\b\\n1\\n2"}},
+        {"slashes and a trailing separator", folder_ / L"a/s1/s2/", true, 3,
+         {folder_ / L"a\\s1", folder_ / L"a\\s1\\s2"}},
+        {"a step back", folder_ / L"a\\b\\..\\u1\\x.bin", true, 2, {folder_ / L"a\\u1"}},
+        {"a plain file where a folder must be made", folder_ / L"plain.txt\\sub\\x.bin", false, 2,
+         {folder_ / L"plain.txt\\sub"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Calls calls = Make(c.name);
+        EXPECT_EQ(calls.result, c.result);
+        EXPECT_EQ(calls.existenceTests, c.existenceTests);
+        EXPECT_EQ(calls.creations, c.creations);
+    }
+    EXPECT_TRUE(DirectoryExists(folder_ / L"a\\b\\n1\\n2"));
+    EXPECT_TRUE(DirectoryExists(folder_ / L"a\\s1\\s2"));
+    EXPECT_TRUE(DirectoryExists(folder_ / L"a\\u1"));
+}
+
+TEST_F(ParentDirectoryCallsTest, NothingIsMadeUnderAPathThatNamesNoKnownVolumeRoot)
+{
+    // Such a path begins with the empty name, which can never be made; what
+    // exists further down must not change that (\\?\Volume{...}\ exists on
+    // Windows).
+    const std::wstring names[] = {
+        L"\\\\server\\x.bin",
+        L"\\\\?\\Volume{00000000-0000-0000-0000-000000000000}\\dir\\x.bin",
+        L"\\\\?\\UNC\\server\\x.bin",
+        L"\\\\.\\pipe\\dir\\x.bin",
+    };
+    for (const std::wstring& name : names) {
+        SCOPED_TRACE(std::string(name.begin(), name.end()));
+        const Calls calls = Make(name);
+        EXPECT_FALSE(calls.result);
+        EXPECT_EQ(calls.creations, std::vector<std::wstring>{});
+    }
+}
+
+TEST_F(ParentDirectoryCallsTest, TheMethodsOfTheBuiltServerTestOnlyTheParentOfAFileInAnExistingFolder)
+{
+    CreateFolders(folder_ / L"a\\b\\c");
+    ComPtr<IBinaryFile> file = MakeBinaryFile();
+    ByteArrayVariant data({1, 2, 3});
+    const auto text = MakeBstr(L"text");
+    int existenceTests[3] = {};
+    std::vector<std::wstring> creations;
+    {
+        FileSystemCallLog log(ProcessServer().Module());
+        ASSERT_TRUE(log.Attached());
+        EXPECT_EQ(file->Write(MakeBstr(folder_ / L"a\\b\\c\\x.bin").get(), data.value), S_OK);
+        existenceTests[0] = log.ExistenceTests();
+        log.Clear();
+        EXPECT_EQ(file->WriteString(MakeBstr(folder_ / L"a\\b\\c\\y.txt").get(), text.get(), UTIL_ENCODE_TYPE_UTF8),
+                  S_OK);
+        existenceTests[1] = log.ExistenceTests();
+        log.Clear();
+        EXPECT_EQ(file->Write(MakeBstr(folder_ / L"a\\n1\\n2\\x.bin").get(), data.value), S_OK);
+        existenceTests[2] = log.ExistenceTests();
+        creations = log.CreationAttempts();
+    }
+    EXPECT_EQ(existenceTests[0], 1);
+    EXPECT_EQ(existenceTests[1], 1);
+    EXPECT_EQ(existenceTests[2], 3);
+    EXPECT_EQ(creations, (std::vector<std::wstring>{folder_ / L"a\\n1", folder_ / L"a\\n1\\n2"}));
+    EXPECT_EQ(ReadFileBytes(folder_ / L"a\\n1\\n2\\x.bin"), (Bytes{1, 2, 3}));
 }
 
 } // namespace
