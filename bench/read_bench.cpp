@@ -89,7 +89,7 @@ Operation TimedDesignFloorOfRead(const wchar_t* path)
 
 void ReadBench(Session& session)
 {
-    constexpr std::size_t kStandingSize = 512 * kMiB;
+    constexpr std::size_t kStandingSize = kLargestTransfer;
     const StandingBuffer standing{UniqueBlock(static_cast<std::uint8_t*>(std::malloc(kStandingSize))),
                                   kStandingSize};
     Require(static_cast<bool>(standing.block), "the standing buffer");
@@ -98,7 +98,7 @@ void ReadBench(Session& session)
     const SizeTable table{
         "Read of a page-cached file (ms per call; ratios DLL / floor, medians of per-round ratios)", "read",
         {"design floor", "design_floor_ms", 3}, {"DLL/design", "ratio_design", 3},
-        "Read", "read_", "mib_vs_design", "read_per_mib_512_vs_64",
+        "Read", "read_", "mib_vs_design",
         {"design floor: CreateFile, one ReadFile into a fresh buffer, SafeArrayCreateVector, one memcpy",
          "physical floor: CreateFile, one ReadFile into a buffer that already exists"}};
     SizeSection(session, table, 100, session.settings.largeRounds,

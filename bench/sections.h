@@ -62,7 +62,6 @@ struct SizeTable {
     std::string method;    // the targets: "Read 64 MiB / design floor",
     std::string keyPrefix; // "read_64mib_vs_design",
     std::string keySuffix;
-    std::string perMiBKey; // "read_per_mib_512_vs_64"
     std::vector<std::string> notes;
 };
 

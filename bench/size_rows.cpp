@@ -10,10 +10,15 @@ void SizeSection(Session& session, const SizeTable& table, int smallBatch, int l
                     {"DLL/physical", "ratio_physical", 3}});
     group({4 * kKiB}, smallBatch, session.settings.smallRounds);
     group({1 * kMiB}, 10, session.settings.smallRounds);
-    const std::array<double, 3> perMiB = group({64 * kMiB, 512 * kMiB}, 1, largeRounds);
-    report.Row("per MiB, 512 MiB / 64 MiB", {perMiB[0], perMiB[1], perMiB[2], kNaN, kNaN});
+    const std::array<double, 3> perMiB = group({64 * kMiB, kLargestTransfer}, 1, largeRounds);
+    const std::string largest = SizeLabel(kLargestTransfer);
+    report.Row("per MiB, " + largest + " / 64 MiB", {perMiB[0], perMiB[1], perMiB[2], kNaN, kNaN});
     for (const std::string& note : table.notes) report.Note(note);
-    report.Target(table.method + " cost per MiB, 512 MiB / 64 MiB", table.perMiBKey, perMiB[0], true, 1.20);
+    if (kLargestTransfer < 512 * kMiB) {
+        report.Note("largest size " + largest + ", not 512 MiB: a 32-bit process cannot hold more beside the floors");
+    }
+    const std::string perMiBKey = table.keyPrefix + "per_mib_" + std::to_string(kLargestTransfer / kMiB) + "_vs_64";
+    report.Target(table.method + " cost per MiB, " + largest + " / 64 MiB", perMiBKey, perMiB[0], true, 1.20);
 }
 
 std::array<double, 3> SizeRows(Report& report, const SizeTable& table, const std::vector<std::size_t>& sizes,

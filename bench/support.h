@@ -36,6 +36,10 @@ using UniqueBlock = brindlemoss::UniqueResource<std::uint8_t*, &detail::FreeBloc
 
 constexpr std::size_t kKiB = 1024;
 constexpr std::size_t kMiB = 1024 * kKiB;
+// The largest transfer timed. A 32-bit process cannot hold a 512 MiB file's
+// buffer and array beside the floors' own in its 2 GiB, so its tables stop
+// at 128 MiB, and say so.
+constexpr std::size_t kLargestTransfer = sizeof(void*) == 8 ? 512 * kMiB : 128 * kMiB;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Ends the run: a figure taken after something went wrong would mislead.

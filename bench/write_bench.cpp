@@ -68,7 +68,7 @@ void WriteBench(Session& session)
     const SizeTable table{
         "Write of a byte array as a new file in an existing folder (ms per call)", "write",
         {"floor", "floor_ms", 3}, {"DLL/floor", "ratio", 3},
-        "Write", "write_", "mib_vs_floor", "write_per_mib_512_vs_64",
+        "Write", "write_", "mib_vs_floor",
         {"floor: one copy of the array into a fresh buffer, CreateFile, one WriteFile, CloseHandle",
          "physical floor: CreateFile, one WriteFile straight from the array, CloseHandle",
          "each call writes a new file (the last one is deleted outside the timing)"}};
