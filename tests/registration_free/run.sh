@@ -155,5 +155,8 @@ else
 fi
 
 "$stop"
+# A prefix of both architectures takes over a gigabyte; the cases' folders
+# and what they wrote stay for a look after a failure.
+rm -rf "$work/template" "$work/prefix"
 [ $status = 0 ] && say "registration-free ($arch): all passed" || say "registration-free ($arch): FAILED"
 exit $status

@@ -161,5 +161,7 @@ for first in x86 x64; do
     nothing_left
 done
 "$x64/wine-stop"
+# The prefix takes over a gigabyte; the traces stay for a look after a failure.
+rm -rf "$BRINDLEMOSS_WINEPREFIX"
 [ $status = 0 ] && say "side by side: all passed" || say "side by side: FAILED"
 exit $status
