@@ -131,14 +131,15 @@ mkdir -p "$host" "$work/scratch"
 cp "$BRINDLEMOSS_WINEPREFIX/drive_c/windows/$system/cscript.exe" "$clients/cscript.exe.manifest" \
     "$server/Brindlemoss.dll" "$server/$assembly.manifest" "$host/"
 target=$work/scratch/script.txt
-out=$("$run" "$host/cscript.exe" //nologo "$(windows_path "$here/probe.vbs")" "$(windows_path "$target")" | tr -d '\r')
+out=$("$run" "$host/cscript.exe" //nologo "$(windows_path "$here/../scripts/probe.vbs")" "$(windows_path "$target")" "no registration" | tr -d '\r')
 expected=$(printf '\357\273\277no registration' | od -An -tx1)
 if [ "$out" = "ok Variant()" ] && [ "$(od -An -tx1 "$target" 2>/dev/null)" = "$expected" ]; then
     pass "the copied host writes and reads the file ($out)"
 else
     fail "the copied host: $out"
 fi
-out=$("$run" cscript //nologo "$(windows_path "$here/probe.vbs")" "$(windows_path "$work/scratch/system.txt")" |
+out=$("$run" cscript //nologo "$(windows_path "$here/../scripts/probe.vbs")" "$(windows_path "$work/scratch/system.txt")" \
+    "no registration" |
     tr -d '\r')
 if [ "$out" = "CreateObject failed: 429" ]; then pass "the system's own host cannot create it ($out)"; else fail "the system's own host: $out"; fi
 nothing_registered "after the script route"

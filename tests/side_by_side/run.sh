@@ -72,8 +72,8 @@ no_surrogate() {
 host_serves() { # host_serves <arch>
     tree=$(tree_of "$1")
     trace=$work/trace-$1.txt
-    out=$(WINEDEBUG=+loaddll "$tree/wine-run" cscript //nologo "$(windows_path "$here/probe.vbs")" \
-        "$(windows_path "$work/probe-$1.txt")" 2>"$trace" | tr -d '\r')
+    out=$(WINEDEBUG=+loaddll "$tree/wine-run" cscript //nologo "$(windows_path "$here/../scripts/probe.vbs")" \
+        "$(windows_path "$work/probe-$1.txt")" "side by side" 2>"$trace" | tr -d '\r')
     # The trace doubles each back-slash of a name.
     sed 's/\\\\/\\/g' "$trace" >"$trace.plain"
     host_pid=$(grep -i 'Loaded L"C:.windows.sys[a-z0-9]*.cscript\.exe"' "$trace.plain" | head -n 1 | cut -d: -f1)
