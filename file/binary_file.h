@@ -37,7 +37,7 @@ public:
 
     // Writes the byte-order mark of `type` (none for the code page) in one
     // transfer; true when it was written whole.
-    static bool WriteByteOrderMark(FILE* stream, UTIL_ENCODE_TYPE type) noexcept;
+    static bool WriteByteOrderMark(HANDLE file, UTIL_ENCODE_TYPE type) noexcept;
 
 protected:
     CBinaryFile() noexcept = default;

@@ -71,7 +71,7 @@ HRESULT STDMETHODCALLTYPE CBinaryFile::Write(BSTR filename, VARIANT data)
         }
 
         if (!CreateParentDirectories(filename)) return ReleaseThenReport(kCreateFailed, buffer);
-        UniqueFile file = OpenStream(filename, L"wb");
+        UniqueFileHandle file = OpenForWriting(filename);
         if (!file) return ReleaseThenReport(kOpenFileFailed, buffer);
         const bool complete = WriteAll(file.get(), buffer.get(), size);
         buffer.reset();

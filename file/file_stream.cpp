@@ -1,27 +1,48 @@
 #include "file_stream.h"
 
-#include <share.h>
-
 #include <limits>
 
-UniqueFile OpenStream(const wchar_t* filename, const wchar_t* mode) noexcept
+namespace {
+
+// A child process started meanwhile inherits the handle, as it would the
+// runtime's.
+SECURITY_ATTRIBUTES Inheritable() noexcept { return SECURITY_ATTRIBUTES{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE}; }
+
+// The most that one WriteFile takes.
+constexpr std::size_t kLargestTransfer = 0xFFFFFFFFu;
+
+} // namespace
+
+UniqueFileHandle OpenForWriting(const wchar_t* filename) noexcept
 {
-    UniqueFile stream(_wfsopen(filename, mode, _SH_DENYNO));
-    if (stream) setvbuf(stream.get(), nullptr, _IONBF, 0);
-    return stream;
+    // What _wfsopen(filename, L"wb", _SH_DENYNO) asks of the system; the
+    // stream itself would add a query of the file's type and a buffer that
+    // an unbuffered stream does not use.
+    SECURITY_ATTRIBUTES inheritable = Inheritable();
+    return UniqueFileHandle(CreateFileW(filename, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-bool WriteAll(FILE* stream, const void* bytes, std::size_t count) noexcept
+bool WriteAll(HANDLE file, const void* bytes, std::size_t count) noexcept
 {
-    return fwrite(bytes, 1, count, stream) == count;
+    // One transfer, as the runtime's unbuffered stream makes it in binary
+    // mode; only a text of more than 4 GiB (UTF-32 on 64-bit) takes more.
+    const auto* at = static_cast<const std::uint8_t*>(bytes);
+    while (count > 0) {
+        const DWORD piece = static_cast<DWORD>(count < kLargestTransfer ? count : kLargestTransfer);
+        DWORD written = 0;
+        if (!WriteFile(file, at, piece, &written, nullptr) || written != piece) return false;
+        at += piece;
+        count -= piece;
+    }
+    return true;
 }
 
 UniqueFileHandle OpenForReading(const wchar_t* filename) noexcept
 {
-    // What _wfsopen(filename, L"rb", _SH_DENYNO) asks of the system: a
-    // handle that a child process started meanwhile would inherit, and
+    // What _wfsopen(filename, L"rb", _SH_DENYNO) asks of the system:
     // sharing that lets others read and write but not delete.
-    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    SECURITY_ATTRIBUTES inheritable = Inheritable();
     return UniqueFileHandle(CreateFileW(filename, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }

@@ -1,29 +1,27 @@
-// Whole-file transfers: writes through the runtime's binary streams, reads
-// straight through the file's handle.
+// Whole-file transfers straight through the file's handle, opened as the
+// runtime's binary streams ("rb", "wb") open theirs, without the stream.
 #pragma once
 
 #include "unique_resource.h"
 
 #include <cstddef>
-
 #include <cstdint>
 
-using brindlemoss::UniqueFile;
 using brindlemoss::UniqueFileHandle;
 
-// Opens `filename` as a binary stream ("wb") that puts no sharing
-// restriction on other openers. The stream is unbuffered: every transfer
-// goes straight to the file in one piece, so its count tells whether the
-// bytes reached the file (a buffered write could fail unseen at closing).
-UniqueFile OpenStream(const wchar_t* filename, const wchar_t* mode) noexcept;
+// Opens `filename` for writing as the runtime's "wb" stream opens it: the
+// file created, or truncated to length 0, with the same access, sharing (no
+// restriction on other readers and writers) and inheritance. Nothing is
+// buffered: every transfer goes straight to the file in one piece, so its
+// count tells whether the bytes reached the file (a buffered write could
+// fail unseen at closing).
+UniqueFileHandle OpenForWriting(const wchar_t* filename) noexcept;
 
 // One transfer of `count` bytes; true when all of them were written.
-bool WriteAll(FILE* stream, const void* bytes, std::size_t count) noexcept;
+bool WriteAll(HANDLE file, const void* bytes, std::size_t count) noexcept;
 
 // Opens `filename` for reading as the runtime's "rb" stream opens it (the
-// same access, sharing and inheritance), but without the stream, which a
-// whole-file read into a buffer of its own does not use and whose opening
-// costs a query of the file's type.
+// same access, sharing and inheritance).
 UniqueFileHandle OpenForReading(const wchar_t* filename) noexcept;
 
 // The length of the file, taken by seeking to its end, leaving the position

@@ -12,7 +12,7 @@ EncodeOutcome Written(bool complete)
     return complete ? EncodeOutcome::kWritten : EncodeOutcome::kNotWritten;
 }
 
-EncodeOutcome WriteConverted(FILE* stream, BSTR text, UINT codePage)
+EncodeOutcome WriteConverted(HANDLE file, BSTR text, UINT codePage)
 {
     const int units = static_cast<int>(SysStringLen(text));
     const int size = WideCharToMultiByte(codePage, 0, text, units, nullptr, 0, nullptr, nullptr);
@@ -23,7 +23,7 @@ EncodeOutcome WriteConverted(FILE* stream, BSTR text, UINT codePage)
     const int converted = WideCharToMultiByte(codePage, 0, text, units,
                                               reinterpret_cast<char*>(buffer.get()), size, nullptr, nullptr);
     if (converted <= 0) return EncodeOutcome::kNotWritten;
-    return Written(WriteAll(stream, buffer.get(), static_cast<std::size_t>(converted)));
+    return Written(WriteAll(file, buffer.get(), static_cast<std::size_t>(converted)));
 }
 
 bool IsHighSurrogate(std::uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
@@ -31,7 +31,7 @@ bool IsLowSurrogate(std::uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFF
 bool IsSurrogate(std::uint32_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
 
 template <bool BigEndian>
-EncodeOutcome WriteUtf16(FILE* stream, BSTR text)
+EncodeOutcome WriteUtf16(HANDLE file, BSTR text)
 {
     const std::size_t units = SysStringLen(text);
     auto buffer = AllocateBuffer(2 * units);
@@ -46,7 +46,7 @@ EncodeOutcome WriteUtf16(FILE* stream, BSTR text)
     } else {
         std::memcpy(buffer.get(), text, 2 * units);
     }
-    return Written(WriteAll(stream, buffer.get(), 2 * units));
+    return Written(WriteAll(file, buffer.get(), 2 * units));
 }
 
 template <bool BigEndian>
@@ -57,7 +57,7 @@ void PutCodePoint(std::uint8_t* out, std::uint32_t codePoint)
 }
 
 template <bool BigEndian>
-EncodeOutcome WriteUtf32(FILE* stream, BSTR text)
+EncodeOutcome WriteUtf32(HANDLE file, BSTR text)
 {
     const std::size_t units = SysStringLen(text);
     auto buffer = AllocateBuffer(4 * units);
@@ -85,17 +85,17 @@ EncodeOutcome WriteUtf32(FILE* stream, BSTR text)
         PutCodePoint<BigEndian>(out, last);
         out += 4;
     }
-    return Written(WriteAll(stream, buffer.get(), static_cast<std::size_t>(out - buffer.get())));
+    return Written(WriteAll(file, buffer.get(), static_cast<std::size_t>(out - buffer.get())));
 }
 
 } // namespace
 
-EncodeOutcome WriteTextLocale(FILE* stream, BSTR text) noexcept { return WriteConverted(stream, text, CP_ACP); }
-EncodeOutcome WriteTextUtf8(FILE* stream, BSTR text) noexcept { return WriteConverted(stream, text, CP_UTF8); }
-EncodeOutcome WriteTextUtf16LE(FILE* stream, BSTR text) noexcept { return WriteUtf16<false>(stream, text); }
-EncodeOutcome WriteTextUtf16BE(FILE* stream, BSTR text) noexcept { return WriteUtf16<true>(stream, text); }
-EncodeOutcome WriteTextUtf32LE(FILE* stream, BSTR text) noexcept { return WriteUtf32<false>(stream, text); }
-EncodeOutcome WriteTextUtf32BE(FILE* stream, BSTR text) noexcept { return WriteUtf32<true>(stream, text); }
+EncodeOutcome WriteTextLocale(HANDLE file, BSTR text) noexcept { return WriteConverted(file, text, CP_ACP); }
+EncodeOutcome WriteTextUtf8(HANDLE file, BSTR text) noexcept { return WriteConverted(file, text, CP_UTF8); }
+EncodeOutcome WriteTextUtf16LE(HANDLE file, BSTR text) noexcept { return WriteUtf16<false>(file, text); }
+EncodeOutcome WriteTextUtf16BE(HANDLE file, BSTR text) noexcept { return WriteUtf16<true>(file, text); }
+EncodeOutcome WriteTextUtf32LE(HANDLE file, BSTR text) noexcept { return WriteUtf32<false>(file, text); }
+EncodeOutcome WriteTextUtf32BE(HANDLE file, BSTR text) noexcept { return WriteUtf32<true>(file, text); }
 
 const TextEncoding* FindEncoding(UTIL_ENCODE_TYPE type) noexcept
 {

@@ -1,26 +1,25 @@
 // The six encoders of WriteString. Each encodes the whole text into one
-// buffer of its own and writes it to the open stream in one transfer.
+// buffer of its own and writes it to the open file in one transfer.
 #pragma once
 
 #include "Brindlemoss.h"
 
 #include <cstddef>
-#include <cstdio>
 
 enum class EncodeOutcome {
-    kWritten,     // the whole encoded text reached the stream
+    kWritten,     // the whole encoded text reached the file
     kNotWritten,  // the text could not be encoded, or fewer bytes were written
     kOutOfMemory, // the buffer could not be allocated; nothing was written
 };
 
-EncodeOutcome WriteTextLocale(FILE* stream, BSTR text) noexcept;  // CP_ACP
-EncodeOutcome WriteTextUtf8(FILE* stream, BSTR text) noexcept;    // CP_UTF8
-EncodeOutcome WriteTextUtf16LE(FILE* stream, BSTR text) noexcept; // units unchanged
-EncodeOutcome WriteTextUtf16BE(FILE* stream, BSTR text) noexcept;
-EncodeOutcome WriteTextUtf32LE(FILE* stream, BSTR text) noexcept; // fails on a lone surrogate
-EncodeOutcome WriteTextUtf32BE(FILE* stream, BSTR text) noexcept;
+EncodeOutcome WriteTextLocale(HANDLE file, BSTR text) noexcept;  // CP_ACP
+EncodeOutcome WriteTextUtf8(HANDLE file, BSTR text) noexcept;    // CP_UTF8
+EncodeOutcome WriteTextUtf16LE(HANDLE file, BSTR text) noexcept; // units unchanged
+EncodeOutcome WriteTextUtf16BE(HANDLE file, BSTR text) noexcept;
+EncodeOutcome WriteTextUtf32LE(HANDLE file, BSTR text) noexcept; // fails on a lone surrogate
+EncodeOutcome WriteTextUtf32BE(HANDLE file, BSTR text) noexcept;
 
-using TextEncoder = EncodeOutcome (*)(FILE*, BSTR) noexcept;
+using TextEncoder = EncodeOutcome (*)(HANDLE, BSTR) noexcept;
 
 struct ByteOrderMark {
     unsigned char bytes[4];

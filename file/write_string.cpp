@@ -8,13 +8,13 @@
 
 using brindlemoss::InterfaceBoundary;
 
-bool CBinaryFile::WriteByteOrderMark(FILE* stream, UTIL_ENCODE_TYPE type) noexcept
+bool CBinaryFile::WriteByteOrderMark(HANDLE file, UTIL_ENCODE_TYPE type) noexcept
 {
     const TextEncoding* encoding = FindEncoding(type);
     if (!encoding) return false;
     const ByteOrderMark& mark = encoding->mark;
     if (mark.length == 0) return true;
-    return WriteAll(stream, mark.bytes, mark.length);
+    return WriteAll(file, mark.bytes, mark.length);
 }
 
 HRESULT STDMETHODCALLTYPE CBinaryFile::WriteString(BSTR filename, BSTR data, UTIL_ENCODE_TYPE type)
@@ -31,7 +31,7 @@ HRESULT STDMETHODCALLTYPE CBinaryFile::WriteString(BSTR filename, BSTR data, UTI
         if (!empty && SysStringByteLen(data) % 2 != 0) return E_INVALIDARG;
 
         if (!CreateParentDirectories(filename)) return ReportFailure(kCreateFailed);
-        UniqueFile file = OpenStream(filename, L"wb");
+        UniqueFileHandle file = OpenForWriting(filename);
         if (!file) return ReportFailure(kOpenFileFailed);
         if (!WriteByteOrderMark(file.get(), type)) return ReleaseThenReport(kWriteFileFailed, file);
         if (empty) return S_OK;

@@ -4,12 +4,20 @@
 
 namespace {
 
-using GetFileAttributesFunction = DWORD(WINAPI*)(LPCWSTR);
-using CreateDirectoryFunction = BOOL(WINAPI*)(LPCWSTR, LPSECURITY_ATTRIBUTES);
+// What each recorder calls on to: kernel32's own functions, found before
+// any entry leads to a recorder.
+struct SystemFunctions {
+    DWORD(WINAPI* getFileAttributes)(LPCWSTR);
+    BOOL(WINAPI* createDirectory)(LPCWSTR, LPSECURITY_ATTRIBUTES);
+    HANDLE(WINAPI* createFile)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
+    BOOL(WINAPI* writeFile)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
+} kernel32Functions;
 
-// Where the recorders call on to: set before any entry leads to them.
-GetFileAttributesFunction systemGetFileAttributes = nullptr;
-CreateDirectoryFunction systemCreateDirectory = nullptr;
+template <class Function>
+void Find(HMODULE kernel32, const char* name, Function& function)
+{
+    function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(kernel32, name)));
+}
 
 template <class T>
 T* At(HMODULE module, DWORD offset)
@@ -57,33 +65,50 @@ std::atomic<FileSystemCallLog*> FileSystemCallLog::active_{nullptr};
 FileSystemCallLog::FileSystemCallLog(HMODULE module)
 {
     const HMODULE kernel32 = GetModuleHandleW(L"kernel32.dll");
-    systemGetFileAttributes = reinterpret_cast<GetFileAttributesFunction>(
-        reinterpret_cast<void*>(GetProcAddress(kernel32, "GetFileAttributesW")));
-    systemCreateDirectory = reinterpret_cast<CreateDirectoryFunction>(
-        reinterpret_cast<void*>(GetProcAddress(kernel32, "CreateDirectoryW")));
-    existenceEntry_ = FindImportSlot(module, "kernel32.dll", "GetFileAttributesW");
-    creationEntry_ = FindImportSlot(module, "kernel32.dll", "CreateDirectoryW");
+    Find(kernel32, "GetFileAttributesW", kernel32Functions.getFileAttributes);
+    Find(kernel32, "CreateDirectoryW", kernel32Functions.createDirectory);
+    Find(kernel32, "CreateFileW", kernel32Functions.createFile);
+    Find(kernel32, "WriteFile", kernel32Functions.writeFile);
+    const struct {
+        const char* name;
+        void* system;
+        void* recorder;
+    } hooks[] = {
+        {"GetFileAttributesW", reinterpret_cast<void*>(kernel32Functions.getFileAttributes),
+         reinterpret_cast<void*>(&RecordExistenceTest)},
+        {"CreateDirectoryW", reinterpret_cast<void*>(kernel32Functions.createDirectory), reinterpret_cast<void*>(&RecordCreation)},
+        {"CreateFileW", reinterpret_cast<void*>(kernel32Functions.createFile), reinterpret_cast<void*>(&RecordOpen)},
+        {"WriteFile", reinterpret_cast<void*>(kernel32Functions.writeFile), reinterpret_cast<void*>(&RecordTransfer)},
+    };
     // An entry that holds something else (another hook, a stub) would be
     // bypassed by the module's calls or lose what it held.
-    if (!existenceEntry_ || !creationEntry_ || !systemGetFileAttributes || !systemCreateDirectory ||
-        *existenceEntry_ != reinterpret_cast<void*>(systemGetFileAttributes) ||
-        *creationEntry_ != reinterpret_cast<void*>(systemCreateDirectory))
-        return;
+    for (const auto& hook : hooks) {
+        void** entry = FindImportSlot(module, "kernel32.dll", hook.name);
+        if (!hook.system || !entry || *entry != hook.system) return;
+    }
     FileSystemCallLog* none = nullptr;
     if (!active_.compare_exchange_strong(none, this)) return;
-    attached_ = Store(existenceEntry_, reinterpret_cast<void*>(&RecordExistenceTest)) &&
-                Store(creationEntry_, reinterpret_cast<void*>(&RecordCreation));
-    if (!attached_) {
-        Store(existenceEntry_, reinterpret_cast<void*>(systemGetFileAttributes));
-        active_ = nullptr;
+    for (const auto& hook : hooks) {
+        void** entry = FindImportSlot(module, "kernel32.dll", hook.name);
+        if (!Store(entry, hook.recorder)) {
+            Restore();
+            return;
+        }
+        entries_.push_back({entry, hook.system});
     }
+    attached_ = true;
 }
 
 FileSystemCallLog::~FileSystemCallLog()
 {
-    if (!attached_) return;
-    Store(existenceEntry_, reinterpret_cast<void*>(systemGetFileAttributes));
-    Store(creationEntry_, reinterpret_cast<void*>(systemCreateDirectory));
+    if (attached_) Restore();
+}
+
+// Every entry that leads to a recorder leads to kernel32 again.
+void FileSystemCallLog::Restore()
+{
+    for (const Entry& entry : entries_) Store(entry.slot, entry.original);
+    entries_.clear();
     active_ = nullptr;
 }
 
@@ -91,6 +116,8 @@ void FileSystemCallLog::Clear()
 {
     existenceTests_ = 0;
     creations_.clear();
+    opens_.clear();
+    transfers_.clear();
 }
 
 FileSystemCallLog* FileSystemCallLog::Recording()
@@ -102,11 +129,28 @@ FileSystemCallLog* FileSystemCallLog::Recording()
 DWORD WINAPI FileSystemCallLog::RecordExistenceTest(LPCWSTR path)
 {
     if (FileSystemCallLog* log = Recording()) ++log->existenceTests_;
-    return systemGetFileAttributes(path);
+    return kernel32Functions.getFileAttributes(path);
 }
 
 BOOL WINAPI FileSystemCallLog::RecordCreation(LPCWSTR path, LPSECURITY_ATTRIBUTES security)
 {
     if (FileSystemCallLog* log = Recording()) log->creations_.emplace_back(path ? path : L"");
-    return systemCreateDirectory(path, security);
+    return kernel32Functions.createDirectory(path, security);
+}
+
+HANDLE WINAPI FileSystemCallLog::RecordOpen(LPCWSTR path, DWORD access, DWORD sharing,
+                                            LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                                            DWORD flagsAndAttributes, HANDLE templateFile)
+{
+    if (FileSystemCallLog* log = Recording())
+        log->opens_.push_back({path ? path : L"", access, sharing, security && security->bInheritHandle, disposition,
+                               flagsAndAttributes});
+    return kernel32Functions.createFile(path, access, sharing, security, disposition, flagsAndAttributes, templateFile);
+}
+
+BOOL WINAPI FileSystemCallLog::RecordTransfer(HANDLE file, LPCVOID bytes, DWORD count, LPDWORD written,
+                                              LPOVERLAPPED overlapped)
+{
+    if (FileSystemCallLog* log = Recording()) log->transfers_.push_back(count);
+    return kernel32Functions.writeFile(file, bytes, count, written, overlapped);
 }
