@@ -49,12 +49,17 @@ UniqueFileHandle OpenForReading(const wchar_t* filename) noexcept
 
 std::int32_t FileSize(HANDLE file) noexcept
 {
-    const LARGE_INTEGER start{};
+    // A fresh handle stands at the start, and the length that a seek to the
+    // end would give is the one that the file's size query gives: one query
+    // in place of two seeks and a query.
     LARGE_INTEGER end{};
-    // A file whose end cannot be sought ends where it stands.
-    if (!SetFilePointerEx(file, start, &end, FILE_END) && !SetFilePointerEx(file, start, &end, FILE_CURRENT))
-        return -1;
-    SetFilePointerEx(file, start, nullptr, FILE_BEGIN);
+    if (!GetFileSizeEx(file, &end)) {
+        const LARGE_INTEGER start{};
+        // A file whose end cannot be sought ends where it stands.
+        if (!SetFilePointerEx(file, start, &end, FILE_END) && !SetFilePointerEx(file, start, &end, FILE_CURRENT))
+            return -1;
+        SetFilePointerEx(file, start, nullptr, FILE_BEGIN);
+    }
     if (end.QuadPart < 0 || end.QuadPart > std::numeric_limits<std::int32_t>::max()) return -1;
     return static_cast<std::int32_t>(end.QuadPart);
 }
