@@ -15,7 +15,7 @@
 namespace bench {
 
 struct Settings {
-    int smallRounds = 11;
+    int smallRounds = 41;
     int largeRounds = 5;
     // A large write varies more from round to round than a large read does.
     int largeWriteRounds = 9;
