@@ -49,17 +49,12 @@ UniqueFileHandle OpenForReading(const wchar_t* filename) noexcept
 
 std::int32_t FileSize(HANDLE file) noexcept
 {
-    // A fresh handle stands at the start, and the length that a seek to the
-    // end would give is the one that the file's size query gives: one query
-    // in place of two seeks and a query.
+    const LARGE_INTEGER start{};
     LARGE_INTEGER end{};
-    if (!GetFileSizeEx(file, &end)) {
-        const LARGE_INTEGER start{};
-        // A file whose end cannot be sought ends where it stands.
-        if (!SetFilePointerEx(file, start, &end, FILE_END) && !SetFilePointerEx(file, start, &end, FILE_CURRENT))
-            return -1;
-        SetFilePointerEx(file, start, nullptr, FILE_BEGIN);
-    }
+    // A file whose end cannot be sought ends where it stands.
+    if (!SetFilePointerEx(file, start, &end, FILE_END) && !SetFilePointerEx(file, start, &end, FILE_CURRENT))
+        return -1;
+    SetFilePointerEx(file, start, nullptr, FILE_BEGIN);
     if (end.QuadPart < 0 || end.QuadPart > std::numeric_limits<std::int32_t>::max()) return -1;
     return static_cast<std::int32_t>(end.QuadPart);
 }

@@ -24,9 +24,9 @@ bool WriteAll(HANDLE file, const void* bytes, std::size_t count) noexcept;
 // same access, sharing and inheritance).
 UniqueFileHandle OpenForReading(const wchar_t* filename) noexcept;
 
-// The length of the file, as a seek to its end would find it, with the
-// position of a freshly opened handle left at the start; -1 when the
-// position cannot be taken or the file holds 2^31 bytes or more.
+// The length of the file, taken by seeking to its end, leaving the position
+// at the start again; -1 when the position cannot be taken or the file
+// holds 2^31 bytes or more.
 std::int32_t FileSize(HANDLE file) noexcept;
 
 // Reads until `count` bytes have arrived, the file ends or a read fails;
