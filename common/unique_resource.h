@@ -90,8 +90,7 @@ inline void DestroySafeArray(SAFEARRAY* array) noexcept { SafeArrayDestroy(array
 inline void ClearVariant(VARIANT* variant) noexcept { VariantClear(variant); }
 } // namespace detail
 
-// A runtime stream; the result of closing it is not examined (a transfer's
-// own count tells whether its bytes reached the file: streams are unbuffered).
+// A runtime stream; the result of closing it is not examined.
 using UniqueFile = UniqueResource<FILE*, &detail::CloseStream>;
 // A registry key that we opened; the predefined roots are never held by one.
 using UniqueHkey = UniqueResource<HKEY, &detail::CloseRegistryKey>;
