@@ -37,10 +37,16 @@ for architecture in x64 x86; do
     "$triplet-strip" -o "$work/$architecture/Brindlemoss.dll" "$tree/bin/Brindlemoss.dll"
     # The cabinet records each file's time.
     touch -d "@$epoch" "$work/$architecture/Brindlemoss.dll"
-    "$triplet-g++-posix" -std=c++17 -O2 -Wall -Wextra -municode -DUNICODE -D_UNICODE -static \
-        -o "$work/capture_$architecture.exe" "$here/capture_registration.cpp" -lole32 -ladvapi32
+    # The tree's own build of the capture: the DLL's architecture, so that
+    # registration sees the pointer size and type-library platform that
+    # regsvr32 of that architecture gives it.
+    capture=$tree/packaging/capture_registration.exe
+    if [ ! -f "$capture" ]; then
+        echo "make-msi.sh: $capture is missing: build $tree first" >&2
+        exit 1
+    fi
     dll=$(windows_path "$work/$architecture/Brindlemoss.dll")
-    "$tree/wine-run" "$(windows_path "$work/capture_$architecture.exe")" "$dll" \
+    "$tree/wine-run" "$(windows_path "$capture")" "$dll" \
         "$(windows_path "$work/$architecture.registration")"
     arguments="$arguments --$architecture $work/$architecture.registration $dll"
     file_version=$(python3 "$here/dll_version.py" "$work/$architecture/Brindlemoss.dll")

@@ -182,7 +182,11 @@ check "uninstall.cmd again succeeds" uninstalls
 echo "== msi: $msi"
 new_prefix msi
 older=$work/older.msi
-sh "$here/make-msi.sh" "$tree_x64" "$tree_x86" 0.9.0 "$older" 2>/dev/null
+# Its output is shown only when it fails: the checks below then fail too.
+if ! sh "$here/make-msi.sh" "$tree_x64" "$tree_x86" 0.9.0 "$older" >"$work/older.log" 2>&1; then
+    echo "     making the older package failed:"
+    sed 's/^/     /' "$work/older.log"
+fi
 msi_windows='Z:'$(printf '%s' "$msi" | tr / '\\')
 older_windows='Z:'$(printf '%s' "$older" | tr / '\\')
 product_code() { python3 -c 'import sys, uuid; sys.path.insert(0, sys.argv[1]); import generate_wxs as g; print(str(uuid.uuid5(g.PRODUCT_NAMESPACE, sys.argv[2])).upper())' "$here" "$1"; }
