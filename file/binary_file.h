@@ -18,9 +18,9 @@ class CBinaryFile : public CComObjectRootEx<CComSingleThreadModel>,
                                                               INTERFACESAFE_FOR_UNTRUSTED_DATA> {
 public:
     using Interfaces = InterfaceMap<InterfaceEntry<&IID_IBinaryFile, IBinaryFile>,
-                                                 InterfaceEntry<&IID_IDispatch, IBinaryFile>,
-                                                 InterfaceEntry<&IID_ISupportErrorInfo, ISupportErrorInfo>,
-                                                 InterfaceEntry<&IID_IObjectSafety, IObjectSafety>>;
+                                    InterfaceEntry<&IID_IDispatch, IBinaryFile>,
+                                    InterfaceEntry<&IID_ISupportErrorInfo, ISupportErrorInfo>,
+                                    InterfaceEntry<&IID_IObjectSafety, IObjectSafety>>;
 
     // ISupportErrorInfo: S_OK for IID_IBinaryFile alone.
     HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID iid) override;

@@ -41,4 +41,3 @@ std::int32_t ElementCount(LONG lower, LONG upper) noexcept
         static_cast<std::uint32_t>(upper) - static_cast<std::uint32_t>(lower) + 1u;
     return static_cast<std::int32_t>(count);
 }
-

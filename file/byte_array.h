@@ -20,4 +20,3 @@ bool FindByteArray(const VARIANT& data, SAFEARRAY** array) noexcept;
 // Upper - lower + 1 in 32-bit arithmetic with wrap-around; negative for
 // 2^31 elements or more.
 std::int32_t ElementCount(LONG lower, LONG upper) noexcept;
-

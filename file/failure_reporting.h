@@ -17,7 +17,6 @@ inline constexpr FileSystemFailure kCreateFailed{BF_E_CREATE, L"创建失败"};
 // The source named by every published error object.
 inline constexpr wchar_t kErrorSource[] = L"IBinaryFile";
 
-
 // Publishes an error object (GUID CLSID_BinaryFile, source "IBinaryFile",
 // description `message`) on the calling thread and returns `code`; when the
 // publication itself fails, returns that failure instead and publishes nothing.

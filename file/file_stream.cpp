@@ -4,9 +4,16 @@
 
 namespace {
 
-// A child process started meanwhile inherits the handle, as it would the
-// runtime's.
-SECURITY_ATTRIBUTES Inheritable() noexcept { return SECURITY_ATTRIBUTES{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE}; }
+// What _wfsopen(filename, mode, _SH_DENYNO) asks of the system for a binary
+// mode: sharing that lets others read and write but not delete, and a handle
+// that a child process started meanwhile inherits. The stream itself would
+// add a query of the file's type and a buffer that these transfers do not use.
+UniqueFileHandle OpenAsRuntimeStream(const wchar_t* filename, DWORD access, DWORD disposition) noexcept
+{
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    return UniqueFileHandle(CreateFileW(filename, access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                        disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
 
 // The most that one WriteFile takes.
 constexpr std::size_t kLargestTransfer = 0xFFFFFFFFu;
@@ -15,12 +22,7 @@ constexpr std::size_t kLargestTransfer = 0xFFFFFFFFu;
 
 UniqueFileHandle OpenForWriting(const wchar_t* filename) noexcept
 {
-    // What _wfsopen(filename, L"wb", _SH_DENYNO) asks of the system; the
-    // stream itself would add a query of the file's type and a buffer that
-    // an unbuffered stream does not use.
-    SECURITY_ATTRIBUTES inheritable = Inheritable();
-    return UniqueFileHandle(CreateFileW(filename, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return OpenAsRuntimeStream(filename, GENERIC_WRITE, CREATE_ALWAYS); // "wb"
 }
 
 bool WriteAll(HANDLE file, const void* bytes, std::size_t count) noexcept
@@ -40,11 +42,7 @@ bool WriteAll(HANDLE file, const void* bytes, std::size_t count) noexcept
 
 UniqueFileHandle OpenForReading(const wchar_t* filename) noexcept
 {
-    // What _wfsopen(filename, L"rb", _SH_DENYNO) asks of the system:
-    // sharing that lets others read and write but not delete.
-    SECURITY_ATTRIBUTES inheritable = Inheritable();
-    return UniqueFileHandle(CreateFileW(filename, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return OpenAsRuntimeStream(filename, GENERIC_READ, OPEN_EXISTING); // "rb"
 }
 
 std::int32_t FileSize(HANDLE file) noexcept

@@ -69,4 +69,3 @@ std::int32_t FirstSegmentBelowVolumeRoot(const PathSegments& segments)
     if (!kind.empty() && !segments[3].empty()) return 4;          // \\server\share
     return 0;
 }
-

@@ -20,4 +20,3 @@ std::wstring JoinPathSegments(const PathSegments& segments, std::int32_t n);
 // device path (\\server\share\, \\?\X:\, \\?\UNC\server\share\, \\.\X:\),
 // whose root is taken as existing; 0 for every other path.
 std::int32_t FirstSegmentBelowVolumeRoot(const PathSegments& segments);
-

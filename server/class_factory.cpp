@@ -3,7 +3,6 @@
 #include "module.h"
 #include "object_creation.h"
 
-
 HRESULT STDMETHODCALLTYPE CComClassFactory::CreateInstance(IUnknown* controller, REFIID iid, void** result)
 {
     if (!result) return E_POINTER;

@@ -52,4 +52,3 @@ HRESULT QueryInterfaceMap(T* object, REFIID iid, void** result) noexcept
     *result = view;
     return S_OK;
 }
-
