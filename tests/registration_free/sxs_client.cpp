@@ -13,6 +13,7 @@
 // apartment; the platform's marshaller then registers the type library, so
 // the driver runs it last, in a prefix of its own.
 #include "Brindlemoss.h"
+#include "late_bound_caller.h"
 #include "unique_resource.h"
 
 #include <windows.h>
@@ -97,45 +98,20 @@ void EarlyBound(IBinaryFile* file, const std::wstring& folder)
           "early-bound WriteString writes FF FE 41 00 AC 20", FAILED(hr) ? hr : readHr);
 }
 
-HRESULT Invoke(IDispatch* dispatch, const wchar_t* name, std::vector<VARIANT> arguments, VARIANT* result)
-{
-    DISPID id = DISPID_UNKNOWN;
-    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
-    HRESULT hr = dispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
-    if (FAILED(hr)) return hr;
-    // Arguments are passed last first.
-    std::vector<VARIANT> reversed(arguments.rbegin(), arguments.rend());
-    DISPPARAMS parameters{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
-    EXCEPINFO exception{};
-    hr = dispatch->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters, result, &exception, nullptr);
-    SysFreeString(exception.bstrSource);
-    SysFreeString(exception.bstrDescription);
-    SysFreeString(exception.bstrHelpFile);
-    return hr;
-}
-
-VARIANT StringArgument(BSTR text)
-{
-    VARIANT value;
-    value.vt = VT_BSTR;
-    value.bstrVal = text;
-    return value;
-}
-
 // Late-bound, through the type information of the activation context's
 // type library: WriteString with the default encoding, then Read.
 void LateBound(IBinaryFile* file, const std::wstring& folder)
 {
     ComPtr<IDispatch> dispatch;
     file->QueryInterface(IID_PPV_ARGS(&dispatch));
+    LateBoundCaller caller(dispatch);
     const UniqueBstr name = Bstr(folder + L"\\late\\text.txt");
     const UniqueBstr text = Bstr(L"late");
     UniqueVariant none;
-    HRESULT hr = Invoke(dispatch.Get(), L"WriteString", {StringArgument(name.get()), StringArgument(text.get())},
-                        none.get());
+    HRESULT hr = caller.Call(L"WriteString", {BstrArgument(name.get()), BstrArgument(text.get())}, none.get());
     Check(hr == S_OK, "late-bound WriteString with the default encoding", hr);
     UniqueVariant read;
-    hr = Invoke(dispatch.Get(), L"Read", {StringArgument(name.get())}, read.get());
+    hr = caller.Call(L"Read", {BstrArgument(name.get())}, read.get());
     Check(hr == S_OK && BytesOf(*read.get()) == Bytes{0xEF, 0xBB, 0xBF, 'l', 'a', 't', 'e'},
           "late-bound Read gives the UTF-8 text back", hr);
 }

@@ -1,6 +1,6 @@
 #include "late_bound_caller.h"
 
-#include "scratch_folder.h"
+#include "bstr_text.h"
 #include "unique_resource.h"
 
 using brindlemoss::UniqueBstr;

@@ -166,8 +166,6 @@ brindlemoss::UniqueBstr MakeBstrBytes(const void* bytes, UINT byteLength)
     return brindlemoss::UniqueBstr(SysAllocStringByteLen(static_cast<const char*>(bytes), byteLength));
 }
 
-std::wstring TextOf(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
-
 ByteArrayVariant::ByteArrayVariant(const Bytes& bytes, LONG lowerBound)
 {
     SAFEARRAYBOUND bound{static_cast<ULONG>(bytes.size()), lowerBound};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Brindlemoss.h"
+#include "bstr_text.h"
 #include "test_environment.h"
 #include "unique_resource.h"
 
@@ -66,8 +67,6 @@ private:
 brindlemoss::UniqueBstr MakeBstr(const std::wstring& text);
 // A BSTR with an exact byte length, which may be odd.
 brindlemoss::UniqueBstr MakeBstrBytes(const void* bytes, UINT byteLength);
-// The whole text of a BSTR, zero units and all; empty for null.
-std::wstring TextOf(BSTR text);
 
 // A VT_ARRAY | VT_UI1 variant that owns a new array of the bytes.
 class ByteArrayVariant {
