@@ -6,14 +6,18 @@
 #include "module_state.h"
 #include "registration.h"
 #include "startup_failure.h"
-#include "thread_detach_at_unload.h"
+#include "runtime_thread_detach.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
 {
-    // A lock that the static objects could not initialise fails the load.
-    if (reason == DLL_PROCESS_ATTACH) return StartupFailed() ? FALSE : TRUE;
+    if (reason == DLL_PROCESS_ATTACH) {
+        // A lock that the static objects could not initialise fails the load.
+        if (StartupFailed()) return FALSE;
+        DetachRuntimeFromThisThread(module);
+        return TRUE;
+    }
     // Freed while the process goes on (a null reserved pointer), not at its end.
-    if (reason == DLL_PROCESS_DETACH && !reserved) DetachUnloadingThread(module);
+    if (reason == DLL_PROCESS_DETACH && !reserved) DetachRuntimeFromThisThread(module);
     return TRUE;
 }
 

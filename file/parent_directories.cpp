@@ -22,17 +22,53 @@ bool CreateDirectoryIfStillMissing(const std::wstring& path)
     return GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
+// The system opens a name that starts with \\?\ as it stands: "." and ".."
+// are not followed, a slash separates nothing, two separators in a row are
+// not one. Its directories are therefore taken from the name itself.
+bool IsLiteralName(const wchar_t* filename)
+{
+    return std::wcsncmp(filename, L"\\\\?\\", 4) == 0;
+}
+
+// The full path of `filename` in `fullPath`, with its length; 0 when the
+// name cannot be resolved or is too long.
+DWORD FullPathOf(const wchar_t* filename, wchar_t (&fullPath)[kFullPathCapacity])
+{
+    if (IsLiteralName(filename)) {
+        const std::size_t length = std::wcslen(filename);
+        if (length > kFullPathLimit - 1) return 0;
+        std::wmemcpy(fullPath, filename, length);
+        return static_cast<DWORD>(length);
+    }
+    wchar_t* filePart = nullptr;
+    const DWORD length = GetFullPathNameW(filename, kFullPathLimit, fullPath, &filePart);
+    return length > kFullPathLimit ? 0 : length;
+}
+
+// A literal name with a slash anywhere, or whose directories include ".",
+// ".." or an empty name, names nothing that the system can make or open:
+// the walk refuses it before it makes anything.
+bool NamesOnlyPlainDirectories(const wchar_t* filename, const PathSegments& segments, std::int32_t first)
+{
+    if (std::wcschr(filename, L'/')) return false;
+    for (auto i = static_cast<std::size_t>(first); i < segments.size(); ++i) {
+        const std::wstring& name = segments[i];
+        if (name.empty() || name == L"." || name == L"..") return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool CBinaryFile::CreateParentDirectories(const wchar_t* filename) noexcept
 {
     try {
         wchar_t fullPath[kFullPathCapacity] = {};
-        wchar_t* filePart = nullptr;
-        const DWORD length = GetFullPathNameW(filename, kFullPathLimit, fullPath, &filePart);
-        if (length == 0 || length > kFullPathLimit) return false;
+        const DWORD length = FullPathOf(filename, fullPath);
+        if (length == 0) return false;
         fullPath[length] = L'\0';
 
+        const bool literal = IsLiteralName(filename);
         const PathSegments segments = SplitPathSegments(fullPath, static_cast<std::int32_t>(length));
         const auto count = static_cast<std::int32_t>(segments.size());
         const std::int32_t first = FirstSegmentBelowVolumeRoot(segments);
@@ -42,6 +78,7 @@ bool CBinaryFile::CreateParentDirectories(const wchar_t* filename) noexcept
         // name, which never exists and cannot be made: nothing below it is
         // made either, whatever a test of a deeper level would find.
         if (first == 0 && segments[0].empty()) return false;
+        if (literal && !NamesOnlyPlainDirectories(filename, segments, first)) return false;
 
         // Each existence test costs a trip through the file system, and the
         // parent mostly exists: testing from it upwards costs one test then,

@@ -4,6 +4,7 @@
 #include "file_stream.h"
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -101,13 +102,20 @@ const TextEncoding* FindEncoding(UTIL_ENCODE_TYPE type) noexcept
 {
     // Indexed by UTIL_ENCODE_TYPE.
     static constexpr TextEncoding kEncodings[] = {
-        {{{}, 0}, WriteTextLocale},                         // UTIL_ENCODE_TYPE_DEFAULT_LOCALE
-        {{{0xEF, 0xBB, 0xBF}, 3}, WriteTextUtf8},           // UTIL_ENCODE_TYPE_UTF8
-        {{{0xFF, 0xFE}, 2}, WriteTextUtf16LE},              // UTIL_ENCODE_TYPE_UTF16LE
-        {{{0xFE, 0xFF}, 2}, WriteTextUtf16BE},              // UTIL_ENCODE_TYPE_UTF16BE
-        {{{0xFF, 0xFE, 0x00, 0x00}, 4}, WriteTextUtf32LE},  // UTIL_ENCODE_TYPE_UTF32LE
-        {{{0x00, 0x00, 0xFE, 0xFF}, 4}, WriteTextUtf32BE},  // UTIL_ENCODE_TYPE_UTF32BE
+        {{{}, 0}, WriteTextLocale, 0},                         // UTIL_ENCODE_TYPE_DEFAULT_LOCALE
+        {{{0xEF, 0xBB, 0xBF}, 3}, WriteTextUtf8, 0},           // UTIL_ENCODE_TYPE_UTF8
+        {{{0xFF, 0xFE}, 2}, WriteTextUtf16LE, 2},              // UTIL_ENCODE_TYPE_UTF16LE
+        {{{0xFE, 0xFF}, 2}, WriteTextUtf16BE, 2},              // UTIL_ENCODE_TYPE_UTF16BE
+        {{{0xFF, 0xFE, 0x00, 0x00}, 4}, WriteTextUtf32LE, 4},  // UTIL_ENCODE_TYPE_UTF32LE
+        {{{0x00, 0x00, 0xFE, 0xFF}, 4}, WriteTextUtf32BE, 4},  // UTIL_ENCODE_TYPE_UTF32BE
     };
     if (type < UTIL_ENCODE_TYPE_DEFAULT_LOCALE || type > UTIL_ENCODE_TYPE_UTF32BE) return nullptr;
     return &kEncodings[type];
+}
+
+bool EncodedSizeFits(const TextEncoding& encoding, BSTR text) noexcept
+{
+    if (encoding.bytesPerUnit == 0) return true;
+    constexpr std::size_t kLargestSize = std::numeric_limits<std::int32_t>::max();
+    return SysStringLen(text) <= kLargestSize / encoding.bytesPerUnit;
 }

@@ -26,12 +26,20 @@ struct ByteOrderMark {
     std::size_t length; // 0: the encoding has no mark
 };
 
-// What WriteString needs of an encoding: the mark written first and the
-// encoder of the text behind it.
+// What WriteString needs of an encoding: the mark written first, the
+// encoder of the text behind it, and the bytes that the encoder's buffer
+// holds for each code unit (0: the converter reports the size, as an int).
 struct TextEncoding {
     ByteOrderMark mark;
     TextEncoder encoder;
+    std::size_t bytesPerUnit;
 };
 
 // The encoding of `type`; null for a value outside 0 to 5.
 const TextEncoding* FindEncoding(UTIL_ENCODE_TYPE type) noexcept;
+
+// True when the encoder's buffer for `text` has a size that a signed 32-bit
+// count holds: at most 1,073,741,823 units for UTF-16 and 536,870,911 for
+// UTF-32. The encoders rely on it: their arithmetic cannot wrap then, on
+// 32-bit builds either.
+bool EncodedSizeFits(const TextEncoding& encoding, BSTR text) noexcept;

@@ -29,6 +29,8 @@ HRESULT STDMETHODCALLTYPE CBinaryFile::WriteString(BSTR filename, BSTR data, UTI
         // existing file as it was.
         const bool empty = SysStringLen(data) == 0;
         if (!empty && SysStringByteLen(data) % 2 != 0) return E_INVALIDARG;
+        // So is a text whose encoding would not fit in a size.
+        if (!EncodedSizeFits(*encoding, data)) return E_OUTOFMEMORY;
 
         if (!CreateParentDirectories(filename)) return ReportFailure(kCreateFailed);
         UniqueFileHandle file = OpenForWriting(filename);

@@ -87,13 +87,16 @@ HRESULT CComTypeInfoHolder::GetTypeInfo(UINT index, LCID lcid, ITypeInfo** resul
 
 HRESULT CComTypeInfoHolder::GetIDsOfNames(LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) noexcept
 {
+    // The type information writes through both arrays without testing them.
+    if (!ids) return E_POINTER;
+    if (!names || count == 0) return E_INVALIDARG;
     HRESULT hr = S_OK;
     if (!Loaded()) hr = EnsureLoaded(lcid);
     ITypeInfo* info = info_.load(std::memory_order_acquire);
     if (!info) return hr;
 
     const NameCacheEntry* entries = nameCache_.load(std::memory_order_acquire);
-    if (entries && count == 1 && names && names[0] && ids) {
+    if (entries && count == 1 && names[0]) {
         const auto length = static_cast<LONG>(std::wcslen(names[0]));
         for (LONG i = nameCount_ - 1; i >= 0; --i) {
             const NameCacheEntry& entry = entries[i];

@@ -2,6 +2,7 @@
 #include "apartment.h"
 #include "binary_file.h"
 #include "binary_file_instance.h"
+#include "expected_failures.h"
 #include "file_system_call_log.h"
 #include "path_segments.h"
 #include "scratch_folder.h"
@@ -167,6 +168,41 @@ TEST_F(ParentDirectoryTest, WritesThroughADevicePathSucceed)
     const std::wstring name = L"\\\\?\\" + (folder_ / L"deep\\er\\x.bin");
     EXPECT_EQ(file->Write(MakeBstr(name).get(), data.value), S_OK);
     EXPECT_EQ(ReadFileBytes(folder_ / L"deep\\er\\x.bin"), (Bytes{1, 2}));
+}
+
+TEST_F(ParentDirectoryTest, ALiteralNameMakesOnlyTheFoldersThatItsOpenNames)
+{
+    // The system opens a \\?\ name as it stands, while other names are
+    // normalised first; the folders made must be those of the name opened.
+    struct Case {
+        const wchar_t* prefix;
+        const wchar_t* relative;
+        HRESULT result;
+        const wchar_t* written; // the file that holds the text, or null
+    };
+    const Case cases[] = {
+        {L"\\\\?\\", L"m1\\..\\m2\\deep\\x.bin", kExpectCreateFailed.code, nullptr},
+        {L"\\\\?\\", L"m1\\\\m2\\x.bin", kExpectCreateFailed.code, nullptr},
+        {L"\\\\?\\", L"m1\\.\\m2\\x.bin", kExpectCreateFailed.code, nullptr},
+        {L"\\\\?\\", L"m1/m2\\x.bin", kExpectCreateFailed.code, nullptr},
+        {L"\\\\?\\", L"m1\\m2\\x.bin", S_OK, L"m1\\m2\\x.bin"},
+        {L"", L"m1\\..\\m2\\deep\\x.bin", S_OK, L"m2\\deep\\x.bin"},
+        {L"", L"m1\\\\m2\\x.bin", S_OK, L"m1\\m2\\x.bin"},
+        {L"\\\\.\\", L"m1\\..\\m2\\x.bin", S_OK, L"m2\\x.bin"},
+    };
+    ComPtr<IBinaryFile> file = MakeBinaryFile();
+    for (const Case& c : cases) {
+        const ScratchFolder folder;
+        const std::wstring name = c.prefix + (folder / c.relative);
+        SCOPED_TRACE(std::string(name.begin(), name.end()));
+        EXPECT_EQ(file->WriteString(MakeBstr(name).get(), MakeBstr(L"A").get(), UTIL_ENCODE_TYPE_UTF16LE), c.result);
+        if (c.written) {
+            EXPECT_EQ(ReadFileBytes(folder / c.written), (Bytes{0xFF, 0xFE, 0x41, 0x00}));
+            EXPECT_FALSE(DirectoryExists(folder / L"m1") && DirectoryExists(folder / L"m2"));
+        } else {
+            EXPECT_EQ(folder.Snapshot(), L"");
+        }
+    }
 }
 
 TEST_F(ParentDirectoryTest, ManyWritersIntoOneNewFolderAllSucceed)

@@ -141,6 +141,24 @@ TEST_F(WriteStringTest, RefusedArgumentsTouchNoFileOrDirectory)
     EXPECT_TRUE(NothingPublished());
 }
 
+TEST_F(WriteStringTest, ATextWhoseEncodingWouldNotFitInASizeIsRefusedBeforeTheFileIsTouched)
+{
+    // 536,870,912 units take 4 bytes each in UTF-32: 2^31, one more than a
+    // size holds (a 32-bit build would wrap at 2^30 units). The longest text
+    // that a BSTR can hold is within the UTF-16 encoders' limit.
+    const UINT units = 536870912;
+    const UniqueBstr text(SysAllocStringLen(nullptr, units));
+    if (!text) GTEST_SKIP() << "a text of 1 GiB cannot be had in this process";
+    WriteFileBytes(folder_ / L"kept.txt", {7});
+    for (UTIL_ENCODE_TYPE type : {UTIL_ENCODE_TYPE_UTF32LE, UTIL_ENCODE_TYPE_UTF32BE}) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(WriteBstr(folder_ / L"kept.txt", text.get(), type), E_OUTOFMEMORY);
+        EXPECT_EQ(WriteBstr(folder_ / L"new\\x.txt", text.get(), type), E_OUTOFMEMORY);
+        EXPECT_EQ(folder_.Snapshot(), L"\\kept.txt = 07\n");
+        EXPECT_TRUE(NothingPublished());
+    }
+}
+
 TEST_F(WriteStringTest, Utf32RefusesLoneSurrogatesWhereUtf16PassesThemThrough)
 {
     struct Case {

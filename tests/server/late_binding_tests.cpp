@@ -67,6 +67,21 @@ TEST_F(LateBinding, NamesMapToDispatchIdentifiers)
     }
 }
 
+TEST_F(LateBinding, NullOrEmptyNameArraysAreRefusedBeforeTheTypeInformationSeesThem)
+{
+    // The type information's own lookup writes through both arrays unchecked.
+    LPOLESTR read = const_cast<LPOLESTR>(L"Read");
+    LPOLESTR several[] = {const_cast<LPOLESTR>(L"WriteString"), const_cast<LPOLESTR>(L"data")};
+    DISPID id = 12345;
+    EXPECT_EQ(dispatch_->GetIDsOfNames(IID_NULL, &read, 1, 0, nullptr), E_POINTER);
+    EXPECT_EQ(dispatch_->GetIDsOfNames(IID_NULL, several, 2, 0, nullptr), E_POINTER);
+    EXPECT_EQ(dispatch_->GetIDsOfNames(IID_NULL, nullptr, 0, 0, nullptr), E_POINTER);
+    EXPECT_EQ(dispatch_->GetIDsOfNames(IID_NULL, nullptr, 1, 0, &id), E_INVALIDARG);
+    EXPECT_EQ(dispatch_->GetIDsOfNames(IID_NULL, nullptr, 0, 0, &id), E_INVALIDARG);
+    EXPECT_EQ(dispatch_->GetIDsOfNames(IID_NULL, &read, 0, 0, &id), E_INVALIDARG);
+    EXPECT_EQ(id, 12345);
+}
+
 TEST_F(LateBinding, ReadReturnsTheByteArrayAsTheCallsResult)
 {
     WriteFileBytes(folder_ / L"in.bin", {5, 6, 7});

@@ -48,13 +48,10 @@ struct SystemHandles {
 };
 constexpr int kSystemHandleInformation = 16;
 
-} // namespace
-
-DWORD HandleCount()
+// The object type of each handle of this process, from the system's list of
+// every process's handles; false when it cannot be had.
+bool OwnHandleTypes(std::vector<BYTE>* types)
 {
-    DWORD count = 0;
-    if (GetProcessHandleCount(GetCurrentProcess(), &count) && count > 0) return count;
-    // Wine 8 answers 0 there; its list of every process's handles is complete.
     using QueryExport = LONG(WINAPI*)(int, void*, ULONG, ULONG*);
     const auto query = ExportOf<QueryExport>(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation");
     std::vector<std::uint8_t> buffer(1 << 20);
@@ -63,10 +60,31 @@ DWORD HandleCount()
         if (query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed) != 0) continue;
         const auto* handles = reinterpret_cast<const SystemHandles*>(buffer.data());
         for (ULONG i = 0; i < handles->count; ++i) {
-            if (handles->entries[i].ownerProcessId == GetCurrentProcessId()) ++count;
+            if (handles->entries[i].ownerProcessId == GetCurrentProcessId()) types->push_back(handles->entries[i].objectType);
         }
-        return count;
+        return true;
     }
     ADD_FAILURE() << "the process's handles cannot be counted";
-    return 0;
+    return false;
+}
+
+} // namespace
+
+DWORD HandleCount()
+{
+    DWORD count = 0;
+    if (GetProcessHandleCount(GetCurrentProcess(), &count) && count > 0) return count;
+    // Wine 8 answers 0 there; its list of every process's handles is complete.
+    std::vector<BYTE> types;
+    return OwnHandleTypes(&types) ? static_cast<DWORD>(types.size()) : 0;
+}
+
+std::map<int, DWORD> HandleCountsByKind()
+{
+    std::map<int, DWORD> counts;
+    std::vector<BYTE> types;
+    if (OwnHandleTypes(&types)) {
+        for (BYTE type : types) ++counts[type];
+    }
+    return counts;
 }
