@@ -11,10 +11,22 @@ constexpr REGSAM kOtherView = sizeof(void*) == 8 ? KEY_WOW64_32KEY : KEY_WOW64_6
 
 std::wstring ClassKeyOf(const CLSID& clsid) { return std::wstring(L"CLSID\\") + brindlemoss::RegistryForm(clsid).text; }
 
+// A 64-bit process runs on a 64-bit system, which has the 32-bit view; a
+// 32-bit process sees a second view only under WoW64. Elsewhere (32-bit
+// Windows) a request for the other view is ignored and opens this view's
+// own key, which must not pass for the other architecture's.
+bool SystemHasOtherView() noexcept
+{
+    if (sizeof(void*) == 8) return true;
+    BOOL wow64 = FALSE;
+    return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
 } // namespace
 
 bool OtherViewRegistersClass(const CLSID& clsid, const std::wstring& ownPath) noexcept
 {
+    if (!SystemHasOtherView()) return false;
     try {
         brindlemoss::UniqueHkey key;
         const std::wstring path = ClassKeyOf(clsid) + L"\\InprocServer32";
@@ -29,7 +41,6 @@ bool OtherViewRegistersClass(const CLSID& clsid, const std::wstring& ownPath) no
             return false;
         }
         if (type != REG_SZ && type != REG_EXPAND_SZ) return false;
-        // A system without a second view answers with this view's own key.
         return CompareStringOrdinal(server, -1, ownPath.c_str(), -1, TRUE) != CSTR_EQUAL;
     } catch (...) {
         return false;

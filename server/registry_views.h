@@ -11,7 +11,7 @@
 
 // True when the other view's class key of `clsid` has an InprocServer32
 // that names a file other than `ownPath`: the other architecture's copy. A
-// system without a second view has no such key.
+// system without a second view (32-bit Windows) has no such key.
 bool OtherViewRegistersClass(const CLSID& clsid, const std::wstring& ownPath) noexcept;
 
 // Removes this view's class key of `clsid` with everything below it.
