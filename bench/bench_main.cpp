@@ -44,6 +44,19 @@ struct Options {
     std::wstring script;
 };
 
+// --quick: a few rounds of each, for a look rather than for figures.
+Settings QuickSettings()
+{
+    Settings quick;
+    quick.smallRounds = 3;
+    quick.largeRounds = 1;
+    quick.largeWriteRounds = 1;
+    quick.textRounds = 1;
+    quick.scriptRounds = 9;
+    quick.memoryRuns = 1;
+    return quick;
+}
+
 bool IsSection(const std::wstring& name)
 {
     for (const auto& section : kSections)
@@ -67,7 +80,7 @@ bool ParseOptions(int argc, wchar_t** argv, Options& options)
                               : option == L"--script" ? &options.script
                                                       : nullptr;
         if (option == L"--quick") {
-            options.settings = Settings{3, 1, 1, 1, 9, 1};
+            options.settings = QuickSettings();
         } else if (!value) {
             std::fprintf(stderr, "bench: unknown argument \"%ls\"\n%s", option.c_str(), kUsage);
             return false;
@@ -125,7 +138,9 @@ int RunBench(const Options& options)
     const std::wstring json = output + L"\\results.json";
     Require(report.WriteJson(json), "writing results.json");
     std::printf("\nFigures written to %ls\n", json.c_str());
-    return 0;
+    const std::vector<std::string> missed = report.MissedTargets();
+    for (const std::string& name : missed) std::fprintf(stderr, "bench: target missed: %s\n", name.c_str());
+    return missed.empty() ? 0 : 1;
 }
 
 } // namespace

@@ -81,6 +81,17 @@ double Rounds::Seconds(std::size_t c) const { return Median(samples_[c]); }
 
 double Rounds::Ratio(std::size_t a, std::size_t b) const { return Median(Ratios(samples_[a], samples_[b])); }
 
+double Rounds::GrowthAgainst(std::size_t larger, std::size_t smaller, std::size_t largerBase,
+                             std::size_t smallerBase) const
+{
+    std::vector<double> quotients;
+    for (std::size_t r = 0; r < samples_[smaller].size(); ++r) {
+        quotients.push_back((samples_[larger][r] / samples_[smaller][r]) /
+                            (samples_[largerBase][r] / samples_[smallerBase][r]));
+    }
+    return Median(quotients);
+}
+
 double Rounds::Growth(std::size_t larger, std::size_t smaller, double scale) const
 {
     std::vector<double> growth;

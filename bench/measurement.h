@@ -38,6 +38,11 @@ public:
     // smaller amount of work over the larger, the cost per unit of work of
     // the larger over that of the smaller.
     double Growth(std::size_t larger, std::size_t smaller, double scale) const;
+    // The growth of `larger` over `smaller` against that of `largerBase`
+    // over `smallerBase`, taken within each round: how much faster one
+    // contender's cost grows with the work than another's.
+    double GrowthAgainst(std::size_t larger, std::size_t smaller, std::size_t largerBase,
+                         std::size_t smallerBase) const;
 
 private:
     Samples samples_;

@@ -15,7 +15,7 @@ struct StandingBuffer {
     std::size_t size;
 };
 
-std::array<double, 3> ReadGroup(Session& session, const SizeTable& table, const StandingBuffer& standing,
+SizeGrowth ReadGroup(Session& session, const SizeTable& table, const StandingBuffer& standing,
                                 const std::vector<std::size_t>& sizes, int batch, int rounds)
 {
     struct Subject {
@@ -57,9 +57,9 @@ std::array<double, 3> ReadGroup(Session& session, const SizeTable& table, const 
         });
     }
 
-    const std::array<double, 3> perMiB = SizeRows(session.report, table, sizes, contenders, batch, rounds);
+    const SizeGrowth growth = SizeRows(session.report, table, sizes, contenders, batch, rounds);
     for (const Subject& subject : subjects) DeleteFileW(subject.path.c_str());
-    return perMiB;
+    return growth;
 }
 
 } // namespace

@@ -49,11 +49,12 @@ void Report::Target(const std::string& name, const std::string& key, double valu
     goals_.push_back(Goal{name, key, value, atMost, limit});
 }
 
-bool Report::AllTargetsMet() const
+std::vector<std::string> Report::MissedTargets() const
 {
+    std::vector<std::string> missed;
     for (const Goal& goal : goals_)
-        if (!goal.Met()) return false;
-    return true;
+        if (!goal.Met()) missed.push_back(goal.name);
+    return missed;
 }
 
 void Report::Print() const

@@ -27,7 +27,8 @@ public:
 
     void Print() const;
     bool WriteJson(const std::wstring& path) const;
-    bool AllTargetsMet() const;
+    // The names of the targets that the figures miss, in report order.
+    std::vector<std::string> MissedTargets() const;
 
 private:
     struct TableRow {

@@ -65,23 +65,31 @@ struct SizeTable {
     std::vector<std::string> notes;
 };
 
+// How the cost of a group of two sizes grows from the first to the second:
+// the cost per MiB of the second over that of the first for the method, its
+// floor and its physical floor, and the method's growth over its floor's,
+// taken within each round. NaN for a group of any other size.
+struct SizeGrowth {
+    std::array<double, 3> perMiB;
+    double againstFloor;
+};
+
 // Times one group of sizes in the same rounds, so that the cost per MiB of
 // two sizes is compared between neighbours in time too, and adds its rows
 // (through SizeRows); returns what SizeRows returns.
-using SizeGroup = std::function<std::array<double, 3>(const std::vector<std::size_t>& sizes, int batch, int rounds)>;
+using SizeGroup = std::function<SizeGrowth(const std::vector<std::size_t>& sizes, int batch, int rounds)>;
 
 // The whole table: 4 KiB in rounds of its own, `smallBatch` calls to a
 // timing; 1 MiB, 10 calls; 64 and 512 MiB together, one call, over
-// `largeRounds` rounds; then the cost per MiB of 512 MiB over 64 MiB.
+// `largeRounds` rounds; then the cost per MiB of 512 MiB over 64 MiB, and
+// the method's growth against its floor's as a target.
 void SizeSection(Session& session, const SizeTable& table, int smallBatch, int largeRounds, const SizeGroup& group);
 
 // The rounds of one group: `contenders` holds three to a size (the method,
 // its floor, its physical floor). Adds a row per size (milliseconds of
 // each, the method's ratio to each floor) and a target for each size of
-// 64 MiB and more. Returns, for a group of two sizes, the cost per MiB of
-// the second over that of the first for each of the three; NaN for any
-// other group.
-std::array<double, 3> SizeRows(Report& report, const SizeTable& table, const std::vector<std::size_t>& sizes,
+// 64 MiB and more.
+SizeGrowth SizeRows(Report& report, const SizeTable& table, const std::vector<std::size_t>& sizes,
                                const std::vector<Operation>& contenders, int batch, int rounds);
 
 } // namespace bench

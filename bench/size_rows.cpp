@@ -10,18 +10,23 @@ void SizeSection(Session& session, const SizeTable& table, int smallBatch, int l
                     {"DLL/physical", "ratio_physical", 3}});
     group({4 * kKiB}, smallBatch, session.settings.smallRounds);
     group({1 * kMiB}, 10, session.settings.smallRounds);
-    const std::array<double, 3> perMiB = group({64 * kMiB, kLargestTransfer}, 1, largeRounds);
+    const SizeGrowth growth = group({64 * kMiB, kLargestTransfer}, 1, largeRounds);
+    const std::array<double, 3>& perMiB = growth.perMiB;
     const std::string largest = SizeLabel(kLargestTransfer);
-    report.Row("per MiB, " + largest + " / 64 MiB", {perMiB[0], perMiB[1], perMiB[2], kNaN, kNaN});
+    report.Row("per MiB, " + largest + " / 64 MiB", {perMiB[0], perMiB[1], perMiB[2], growth.againstFloor, kNaN});
     for (const std::string& note : table.notes) report.Note(note);
     if (kLargestTransfer < 512 * kMiB) {
         report.Note("largest size " + largest + ", not 512 MiB: a 32-bit process cannot hold more beside the floors");
     }
-    const std::string perMiBKey = table.keyPrefix + "per_mib_" + std::to_string(kLargestTransfer / kMiB) + "_vs_64";
-    report.Target(table.method + " cost per MiB, " + largest + " / 64 MiB", perMiBKey, perMiB[0], true, 1.20);
+    // The machine's own cost per MiB changes with the size (page cache,
+    // write-back); the method's may grow no faster than its floor's.
+    const std::string perMiBKey =
+        table.keyPrefix + "growth_" + std::to_string(kLargestTransfer / kMiB) + "_vs_64_against_floor";
+    report.Target(table.method + " growth " + largest + " / 64 MiB, against " + table.floor.heading, perMiBKey,
+                  growth.againstFloor, true, 1.10);
 }
 
-std::array<double, 3> SizeRows(Report& report, const SizeTable& table, const std::vector<std::size_t>& sizes,
+SizeGrowth SizeRows(Report& report, const SizeTable& table, const std::vector<std::size_t>& sizes,
                                const std::vector<Operation>& contenders, int batch, int rounds)
 {
     const Rounds figures = RunRounds(contenders, batch, rounds);
@@ -37,12 +42,13 @@ std::array<double, 3> SizeRows(Report& report, const SizeTable& table, const std
                           table.keyPrefix + std::to_string(sizes[s] / kMiB) + table.keySuffix,
                           figures.Ratio(method, floor), true, 1.10);
     }
-    std::array<double, 3> perMiB{kNaN, kNaN, kNaN};
+    SizeGrowth growth{{kNaN, kNaN, kNaN}, kNaN};
     if (sizes.size() == 2) {
         const double scale = static_cast<double>(sizes[0]) / static_cast<double>(sizes[1]);
-        for (std::size_t c = 0; c < 3; ++c) perMiB[c] = figures.Growth(3 + c, c, scale);
+        for (std::size_t c = 0; c < 3; ++c) growth.perMiB[c] = figures.Growth(3 + c, c, scale);
+        growth.againstFloor = figures.GrowthAgainst(3, 0, 4, 1);
     }
-    return perMiB;
+    return growth;
 }
 
 } // namespace bench

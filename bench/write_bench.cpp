@@ -6,7 +6,7 @@ namespace bench {
 
 namespace {
 
-std::array<double, 3> WriteGroup(Session& session, const SizeTable& table, const std::vector<std::size_t>& sizes,
+SizeGrowth WriteGroup(Session& session, const SizeTable& table, const std::vector<std::size_t>& sizes,
                                  int batch, int rounds)
 {
     struct Subject {

@@ -1,7 +1,5 @@
 #include "module_path.h"
 
-#include "interface_boundary.h"
-
 namespace brindlemoss {
 
 namespace {
@@ -14,17 +12,15 @@ HRESULT LastErrorResult() noexcept
     return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
 }
 
-HRESULT GetModulePath(HMODULE module, std::wstring& path) noexcept
+HRESULT GetModulePath(HMODULE module, std::wstring& path)
 {
     wchar_t buffer[kPathCapacity];
     SetLastError(ERROR_SUCCESS);
     const DWORD length = GetModuleFileNameW(module, buffer, kPathCapacity);
     if (length == 0) return LastErrorResult();
     if (length >= kPathCapacity) return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
-    return InterfaceBoundary([&] {
-        path.assign(buffer, length);
-        return S_OK;
-    });
+    path.assign(buffer, length);
+    return S_OK;
 }
 
 } // namespace brindlemoss

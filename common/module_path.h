@@ -13,6 +13,7 @@ HRESULT LastErrorResult() noexcept;
 
 // The full path of `module`; HRESULT_FROM_WIN32 of the error when it cannot
 // be had, and of ERROR_INSUFFICIENT_BUFFER when it has 260 characters or more.
-HRESULT GetModulePath(HMODULE module, std::wstring& path) noexcept;
+// Raises std::bad_alloc when the string cannot be had.
+HRESULT GetModulePath(HMODULE module, std::wstring& path);
 
 } // namespace brindlemoss

@@ -13,10 +13,7 @@ namespace {
 // replacements; the first one added is the one used, and both are the same.
 constexpr ScriptVariable kAppIdVariables[] = {{L"APPID", &APPID_Brindlemoss}};
 
-// The class declares no component categories.
-const void* NoCategories() noexcept { return nullptr; }
-
-HRESULT UpdateBinaryFileRegistry(BOOL registering) noexcept
+HRESULT UpdateBinaryFileRegistry(BOOL registering)
 {
     static constexpr RegistryScript kScript{IDR_BINARYFILE_REGISTRY_SCRIPT, nullptr, 0};
     return RunRegistryScript(BaseModule().Instance(), kScript, registering != FALSE);
@@ -24,13 +21,14 @@ HRESULT UpdateBinaryFileRegistry(BOOL registering) noexcept
 
 ObjectMapEntry g_binaryFileEntry{
     &CLSID_BinaryFile, &UpdateBinaryFileRegistry, &CreateClassObject, &CreateBinaryFileObject, {nullptr},
-    &NoCategories,
 };
 ObjectMapEntry* const g_classTable[] = {&g_binaryFileEntry};
 
 } // namespace
 
 const RegistryScript kAppIdRegistryScript{IDR_APPID_REGISTRY_SCRIPT, kAppIdVariables, std::size(kAppIdVariables)};
+
+const GUID& ServerAppId() noexcept { return APPID_Brindlemoss; }
 
 ObjectMapEntry* const* ClassTableBegin() noexcept { return std::begin(g_classTable); }
 ObjectMapEntry* const* ClassTableEnd() noexcept { return std::end(g_classTable); }

@@ -33,7 +33,7 @@ RuntimeArenaRelease g_runtimeArenaRelease;
 
 CBaseModule g_baseModule;
 CObjectMap g_objectMap(g_baseModule.Instance(), ClassTableBegin(), ClassTableEnd());
-CBrindlemossModule g_brindlemossModule;
+CBrindlemossModule g_brindlemossModule(ServerAppId());
 
 } // namespace
 

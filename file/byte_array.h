@@ -17,6 +17,12 @@ SAFEARRAY* MakeByteArray(const void* bytes, std::int32_t count) noexcept;
 // reference). False for every other shape; the array found may still be null.
 bool FindByteArray(const VARIANT& data, SAFEARRAY** array) noexcept;
 
+// What Write answers for an array that it cannot take as bytes: a null
+// array, one of no or several dimensions, bounds that cannot be had or that
+// span 2^31 elements or more, or data that cannot be reached. It is the code
+// of memory exhausted, which is what callers have always been given for it.
+inline constexpr HRESULT kUnusableByteArray = E_OUTOFMEMORY;
+
 // Upper - lower + 1 in 32-bit arithmetic with wrap-around; negative for
 // 2^31 elements or more.
 std::int32_t ElementCount(LONG lower, LONG upper) noexcept;

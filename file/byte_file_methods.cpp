@@ -4,7 +4,7 @@
 #include "byte_array.h"
 #include "byte_buffer.h"
 #include "failure_reporting.h"
-#include "file_stream.h"
+#include "file_transfers.h"
 #include "interface_boundary.h"
 #include "safe_array_access.h"
 
@@ -50,23 +50,23 @@ HRESULT STDMETHODCALLTYPE CBinaryFile::Write(BSTR filename, VARIANT data)
 
         SAFEARRAY* array = nullptr;
         if (!FindByteArray(data, &array)) return E_INVALIDARG;
-        if (!array) return E_OUTOFMEMORY;
-        if (SafeArrayGetDim(array) != 1) return E_OUTOFMEMORY;
+        if (!array) return kUnusableByteArray;
+        if (SafeArrayGetDim(array) != 1) return kUnusableByteArray;
         LONG upper = 0;
         LONG lower = 0;
-        if (SafeArrayGetUBound(array, 1, &upper) != S_OK) return E_OUTOFMEMORY;
-        if (SafeArrayGetLBound(array, 1, &lower) != S_OK) return E_OUTOFMEMORY;
+        if (SafeArrayGetUBound(array, 1, &upper) != S_OK) return kUnusableByteArray;
+        if (SafeArrayGetLBound(array, 1, &lower) != S_OK) return kUnusableByteArray;
         const std::int32_t count = ElementCount(lower, upper);
-        if (count < 0) return E_OUTOFMEMORY;
+        if (count < 0) return kUnusableByteArray;
 
         const auto size = static_cast<std::size_t>(count);
         ByteBuffer buffer = AllocateBuffer(size);
         if (!buffer) return E_OUTOFMEMORY;
         {
             SafeArrayDataAccess access(array);
-            if (!access.Locked()) return E_OUTOFMEMORY;
+            if (!access.Locked()) return kUnusableByteArray;
             // A hand-made array may have no data block behind its bounds.
-            if (size > 0 && !access.Data()) return E_OUTOFMEMORY;
+            if (size > 0 && !access.Data()) return kUnusableByteArray;
             std::memcpy(buffer.get(), access.Data(), size);
         }
 

@@ -1,7 +1,7 @@
 #include "text_encoders.h"
 
 #include "byte_buffer.h"
-#include "file_stream.h"
+#include "file_transfers.h"
 
 #include <cstring>
 #include <limits>

@@ -2,7 +2,7 @@
 #include "binary_file.h"
 
 #include "failure_reporting.h"
-#include "file_stream.h"
+#include "file_transfers.h"
 #include "interface_boundary.h"
 #include "text_encoders.h"
 

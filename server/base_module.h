@@ -16,7 +16,6 @@ public:
 
 private:
     HINSTANCE instance_;
-    // Guards nothing in this library; the record carries it, and a failure
-    // to initialise it fails the load like the other two static locks.
+    // Entered by nothing; kept because a failure to initialise it fails the load.
     brindlemoss::CriticalSection resourceLock_;
 };

@@ -19,9 +19,8 @@ public:
 protected:
     explicit CComClassFactory(CreateInstanceFunction createInstance) noexcept : createInstance_(createInstance) {}
 
-    // The class object's own lock: initialised at creation (a failure ends
-    // the creation with E_OUTOFMEMORY) and deleted at destruction. Nothing
-    // enters it; the class object keeps no state that needs guarding.
+    // Entered by nothing; kept because a failure to initialise it fails the
+    // creation with E_OUTOFMEMORY.
     brindlemoss::CriticalSection objectLock_;
     CreateInstanceFunction createInstance_;
 };

@@ -3,7 +3,6 @@
 #include "registrar.h"
 #include "startup_failure.h"
 
-#include "Brindlemoss.h"
 #include "guid_text.h"
 
 #include <new>
@@ -14,7 +13,7 @@ CBrindlemossModule* g_module = nullptr;
 
 CBrindlemossModule& Module() noexcept { return *g_module; }
 
-CBrindlemossModule::CBrindlemossModule() noexcept
+CBrindlemossModule::CBrindlemossModule(const GUID& appId) noexcept : appId_(appId)
 {
     g_module = this;
     if (!lock_.Initialized()) {
@@ -34,7 +33,7 @@ LONG CBrindlemossModule::GetLockCount() noexcept { return lockCount_.load(std::m
 
 HRESULT CBrindlemossModule::AddCommonReplacements(CRegistrar& registrar) noexcept
 {
-    return registrar.AddReplacement(L"APPID", brindlemoss::RegistryForm(APPID_Brindlemoss).text);
+    return registrar.AddReplacement(L"APPID", brindlemoss::RegistryForm(appId_).text);
 }
 
 HRESULT CBrindlemossModule::AddTerminationCallback(TerminationFunction function, void* argument) noexcept

@@ -11,23 +11,23 @@
 
 class CRegistrar;
 
-class CBrindlemossModule {
+class CBrindlemossModule final {
 public:
     using TerminationFunction = void (*)(void* argument);
 
-    // Becomes the process's module object (Module()).
-    CBrindlemossModule() noexcept;
-    virtual ~CBrindlemossModule();
+    // Becomes the process's module object (Module()), for the server whose
+    // application identifier is `appId`.
+    explicit CBrindlemossModule(const GUID& appId) noexcept;
+    ~CBrindlemossModule();
     CBrindlemossModule(const CBrindlemossModule&) = delete;
     CBrindlemossModule& operator=(const CBrindlemossModule&) = delete;
 
-    // The virtual operations, in this order in the table.
-    virtual LONG Lock() noexcept;
-    virtual LONG Unlock() noexcept;
-    virtual LONG GetLockCount() noexcept;
+    LONG Lock() noexcept;
+    LONG Unlock() noexcept;
+    LONG GetLockCount() noexcept;
     // Adds the variables that every registry script of the library may use:
     // "APPID", the application identifier in registry form.
-    virtual HRESULT AddCommonReplacements(CRegistrar& registrar) noexcept;
+    HRESULT AddCommonReplacements(CRegistrar& registrar) noexcept;
 
     // Registers a callback that the module runs when it shuts down, newest
     // first. E_OUTOFMEMORY when no entry can be allocated.
@@ -50,6 +50,7 @@ private:
     // The record's own size once its lock is initialised, 0 before that and
     // after Term: a module of size 0 has nothing to terminate.
     DWORD size_ = 0;
+    const GUID& appId_;
     std::atomic<LONG> lockCount_{0};
     TerminationEntry* terminationList_ = nullptr;
     brindlemoss::CriticalSection lock_;

@@ -7,9 +7,9 @@
 
 #include <atomic>
 
-using UpdateRegistryFunction = HRESULT (*)(BOOL registering) noexcept;
+// Runs the class's registry script; memory exhausted raises std::bad_alloc.
+using UpdateRegistryFunction = HRESULT (*)(BOOL registering);
 using CreateClassObjectFunction = HRESULT (*)(CreateInstanceFunction, REFIID, void**) noexcept;
-using CategoryMapFunction = const void* (*)() noexcept;
 
 struct ObjectMapEntry {
     const CLSID* clsid;
@@ -17,9 +17,6 @@ struct ObjectMapEntry {
     CreateClassObjectFunction createClassObject;
     CreateInstanceFunction createInstance;
     std::atomic<IUnknown*> classObject; // the kept class object; the map owns one reference
-    // Registration asks each class for its component categories; a class
-    // that declares none answers null, and nothing is registered for it.
-    CategoryMapFunction categoryMap;
 };
 
 class CObjectMap {

@@ -21,7 +21,7 @@ private:
 
 // True when a class of `map` is registered in the other registry view by
 // another file: the library of the other architecture, under WoW64.
-bool OtherArchitectureRegistered(const CObjectMap& map, HINSTANCE module) noexcept
+bool OtherArchitectureRegistered(const CObjectMap& map, HINSTANCE module)
 {
     std::wstring ownPath;
     if (FAILED(brindlemoss::GetModulePath(module, ownPath))) return false;
@@ -35,7 +35,7 @@ bool OtherArchitectureRegistered(const CObjectMap& map, HINSTANCE module) noexce
 // registered: this view's class and interface keys and this platform's
 // subkey of the type library. The programmatic identifiers, AppID and the
 // rest of TypeLib are shared by both views, and stay for the other copy.
-HRESULT UnregisterOwnView(const CObjectMap& map) noexcept
+HRESULT UnregisterOwnView(const CObjectMap& map)
 {
     for (ObjectMapEntry* entry : map) {
         if (!entry) continue;
@@ -47,7 +47,7 @@ HRESULT UnregisterOwnView(const CObjectMap& map) noexcept
 
 } // namespace
 
-HRESULT RegisterServer(const CObjectMap& map, HINSTANCE module, const RegistryScript& appIdScript) noexcept
+HRESULT RegisterServer(const CObjectMap& map, HINSTANCE module, const RegistryScript& appIdScript)
 {
     SystemDefaultLocale locale;
     HRESULT hr = RunRegistryScript(module, appIdScript, true);
@@ -56,13 +56,11 @@ HRESULT RegisterServer(const CObjectMap& map, HINSTANCE module, const RegistrySc
         if (!entry) continue;
         hr = entry->updateRegistry(TRUE);
         if (FAILED(hr)) return hr;
-        // A class's component categories come next; every class here
-        // declares none (its categoryMap answers null).
     }
     return RegisterTypeLibrary(map.TypeLibraryModule());
 }
 
-HRESULT UnregisterServer(const CObjectMap& map, HINSTANCE module, const RegistryScript& appIdScript) noexcept
+HRESULT UnregisterServer(const CObjectMap& map, HINSTANCE module, const RegistryScript& appIdScript)
 {
     SystemDefaultLocale locale;
     if (OtherArchitectureRegistered(map, module)) return UnregisterOwnView(map);

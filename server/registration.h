@@ -10,6 +10,7 @@
 
 // DllRegisterServer and DllUnregisterServer of a library whose classes are
 // in `map`, whose resources are in `module`, and whose application
-// identifier is registered by `appIdScript`.
-HRESULT RegisterServer(const CObjectMap& map, HINSTANCE module, const RegistryScript& appIdScript) noexcept;
-HRESULT UnregisterServer(const CObjectMap& map, HINSTANCE module, const RegistryScript& appIdScript) noexcept;
+// identifier is registered by `appIdScript`. An exception (memory exhausted)
+// passes to the export, which answers it.
+HRESULT RegisterServer(const CObjectMap& map, HINSTANCE module, const RegistryScript& appIdScript);
+HRESULT UnregisterServer(const CObjectMap& map, HINSTANCE module, const RegistryScript& appIdScript);

@@ -1,7 +1,6 @@
 #include "registry_script_runner.h"
 
 #include "guid_text.h"
-#include "interface_boundary.h"
 #include "module.h"
 #include "module_path.h"
 #include "registrar.h"
@@ -38,29 +37,27 @@ HRESULT LoadScriptText(const std::wstring& libraryPath, UINT resourceId, std::ws
 
 } // namespace
 
-HRESULT RunRegistryScript(HINSTANCE module, const RegistryScript& script, bool registering) noexcept
+HRESULT RunRegistryScript(HINSTANCE module, const RegistryScript& script, bool registering)
 {
-    return brindlemoss::InterfaceBoundary([&]() -> HRESULT {
-        CRegistrar registrar;
-        for (std::size_t i = 0; i < script.variableCount; ++i) {
-            const ScriptVariable& variable = script.variables[i];
-            if (!variable.name || !variable.value) continue;
-            const HRESULT hr = registrar.AddReplacement(variable.name, brindlemoss::RegistryForm(*variable.value).text);
-            if (FAILED(hr)) return hr;
-        }
-        HRESULT hr = Module().AddCommonReplacements(registrar);
+    CRegistrar registrar;
+    for (std::size_t i = 0; i < script.variableCount; ++i) {
+        const ScriptVariable& variable = script.variables[i];
+        if (!variable.name || !variable.value) continue;
+        const HRESULT hr = registrar.AddReplacement(variable.name, brindlemoss::RegistryForm(*variable.value).text);
         if (FAILED(hr)) return hr;
+    }
+    HRESULT hr = Module().AddCommonReplacements(registrar);
+    if (FAILED(hr)) return hr;
 
-        std::wstring path;
-        hr = brindlemoss::GetModulePath(module, path);
-        if (FAILED(hr)) return hr;
-        // The script quotes the path.
-        hr = registrar.AddReplacement(L"Module", brindlemoss::QuotedForScript(path).c_str());
-        if (FAILED(hr)) return hr;
+    std::wstring path;
+    hr = brindlemoss::GetModulePath(module, path);
+    if (FAILED(hr)) return hr;
+    // The script quotes the path.
+    hr = registrar.AddReplacement(L"Module", brindlemoss::QuotedForScript(path).c_str());
+    if (FAILED(hr)) return hr;
 
-        std::wstring text;
-        hr = LoadScriptText(path, script.resourceId, text);
-        if (FAILED(hr)) return hr;
-        return registrar.Run(text.c_str(), registering);
-    });
+    std::wstring text;
+    hr = LoadScriptText(path, script.resourceId, text);
+    if (FAILED(hr)) return hr;
+    return registrar.Run(text.c_str(), registering);
 }

@@ -23,4 +23,5 @@ struct RegistryScript {
 // Runs `script` from the resources of `module` with a registrar of its own,
 // after adding the script's variables (those with a name and a value), the
 // module object's common replacements and "Module", the library's own path.
-HRESULT RunRegistryScript(HINSTANCE module, const RegistryScript& script, bool registering) noexcept;
+// Raises std::bad_alloc when memory runs out on the way to the registrar.
+HRESULT RunRegistryScript(HINSTANCE module, const RegistryScript& script, bool registering);

@@ -1,7 +1,6 @@
 #include "registry_views.h"
 
 #include "guid_text.h"
-#include "interface_boundary.h"
 #include "unique_resource.h"
 
 namespace {
@@ -24,27 +23,22 @@ bool SystemHasOtherView() noexcept
 
 } // namespace
 
-bool OtherViewRegistersClass(const CLSID& clsid, const std::wstring& ownPath) noexcept
+bool OtherViewRegistersClass(const CLSID& clsid, const std::wstring& ownPath)
 {
     if (!SystemHasOtherView()) return false;
-    try {
-        brindlemoss::UniqueHkey key;
-        const std::wstring path = ClassKeyOf(clsid) + L"\\InprocServer32";
-        if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_QUERY_VALUE | kOtherView, key.put()) != ERROR_SUCCESS) {
-            return false;
-        }
-        wchar_t server[MAX_PATH + 1] = {};
-        DWORD size = sizeof(server) - sizeof(wchar_t);
-        DWORD type = 0;
-        if (RegQueryValueExW(key.get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(server), &size) !=
-            ERROR_SUCCESS) {
-            return false;
-        }
-        if (type != REG_SZ && type != REG_EXPAND_SZ) return false;
-        return CompareStringOrdinal(server, -1, ownPath.c_str(), -1, TRUE) != CSTR_EQUAL;
-    } catch (...) {
+    brindlemoss::UniqueHkey key;
+    const std::wstring path = ClassKeyOf(clsid) + L"\\InprocServer32";
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_QUERY_VALUE | kOtherView, key.put()) != ERROR_SUCCESS) {
         return false;
     }
+    wchar_t server[MAX_PATH + 1] = {};
+    DWORD size = sizeof(server) - sizeof(wchar_t);
+    DWORD type = 0;
+    if (RegQueryValueExW(key.get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(server), &size) != ERROR_SUCCESS) {
+        return false;
+    }
+    if (type != REG_SZ && type != REG_EXPAND_SZ) return false;
+    return CompareStringOrdinal(server, -1, ownPath.c_str(), -1, TRUE) != CSTR_EQUAL;
 }
 
 HRESULT RemoveOwnKeyTree(const std::wstring& path) noexcept
@@ -54,7 +48,4 @@ HRESULT RemoveOwnKeyTree(const std::wstring& path) noexcept
     return HRESULT_FROM_WIN32(status);
 }
 
-HRESULT RemoveOwnClassKey(const CLSID& clsid) noexcept
-{
-    return brindlemoss::InterfaceBoundary([&] { return RemoveOwnKeyTree(ClassKeyOf(clsid)); });
-}
+HRESULT RemoveOwnClassKey(const CLSID& clsid) { return RemoveOwnKeyTree(ClassKeyOf(clsid)); }

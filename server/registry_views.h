@@ -12,10 +12,10 @@
 // True when the other view's class key of `clsid` has an InprocServer32
 // that names a file other than `ownPath`: the other architecture's copy. A
 // system without a second view (32-bit Windows) has no such key.
-bool OtherViewRegistersClass(const CLSID& clsid, const std::wstring& ownPath) noexcept;
+bool OtherViewRegistersClass(const CLSID& clsid, const std::wstring& ownPath);
 
 // Removes this view's class key of `clsid` with everything below it.
-HRESULT RemoveOwnClassKey(const CLSID& clsid) noexcept;
+HRESULT RemoveOwnClassKey(const CLSID& clsid);
 
 // Removes `path` below HKEY_CLASSES_ROOT in this view, with everything below
 // it; a key that is not there is no failure.

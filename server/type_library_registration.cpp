@@ -1,6 +1,5 @@
 #include "type_library_registration.h"
 
-#include "interface_boundary.h"
 #include "guid_text.h"
 #include "module_path.h"
 #include "registry_views.h"
@@ -35,7 +34,7 @@ std::wstring HelpDirectoryOf(const wchar_t* helpFile)
 
 // The module's type library and the path it was loaded from.
 struct ModuleTypeLibrary {
-    HRESULT Load(HINSTANCE module) noexcept
+    HRESULT Load(HINSTANCE module)
     {
         return LoadModuleTypeLibrary(module, &library, path.put());
     }
@@ -45,62 +44,56 @@ struct ModuleTypeLibrary {
 
 } // namespace
 
-HRESULT LoadModuleTypeLibrary(HINSTANCE module, ITypeLib** library, BSTR* path) noexcept
+HRESULT LoadModuleTypeLibrary(HINSTANCE module, ITypeLib** library, BSTR* path)
 {
     if (!library || !path) return E_POINTER;
     *library = nullptr;
     *path = nullptr;
-    return brindlemoss::InterfaceBoundary([&]() -> HRESULT {
-        std::wstring modulePath;
-        HRESULT hr = brindlemoss::GetModulePath(module, modulePath);
-        if (FAILED(hr)) return hr;
+    std::wstring modulePath;
+    HRESULT hr = brindlemoss::GetModulePath(module, modulePath);
+    if (FAILED(hr)) return hr;
 
-        ComPtr<ITypeLib> loaded;
-        std::wstring loadedFrom = modulePath;
+    ComPtr<ITypeLib> loaded;
+    std::wstring loadedFrom = modulePath;
+    hr = LoadTypeLib(loadedFrom.c_str(), &loaded);
+    if (FAILED(hr)) {
+        loadedFrom = modulePath.substr(0, ExtensionStart(modulePath)) + L".tlb";
+        if (loadedFrom.size() >= MAX_PATH) return E_FAIL;
         hr = LoadTypeLib(loadedFrom.c_str(), &loaded);
-        if (FAILED(hr)) {
-            loadedFrom = modulePath.substr(0, ExtensionStart(modulePath)) + L".tlb";
-            if (loadedFrom.size() >= MAX_PATH) return E_FAIL;
-            hr = LoadTypeLib(loadedFrom.c_str(), &loaded);
-            if (FAILED(hr)) return hr;
-        }
-        UniqueBstr loadedPath(SysAllocString(loadedFrom.c_str()));
-        if (!loadedPath) return E_OUTOFMEMORY;
-        *library = loaded.Detach();
-        *path = loadedPath.release();
-        return hr;
-    });
+        if (FAILED(hr)) return hr;
+    }
+    UniqueBstr loadedPath(SysAllocString(loadedFrom.c_str()));
+    if (!loadedPath) return E_OUTOFMEMORY;
+    *library = loaded.Detach();
+    *path = loadedPath.release();
+    return hr;
 }
 
-HRESULT RegisterTypeLibrary(HINSTANCE module) noexcept
+HRESULT RegisterTypeLibrary(HINSTANCE module)
 {
-    return brindlemoss::InterfaceBoundary([&]() -> HRESULT {
-        ModuleTypeLibrary loaded;
-        const HRESULT hr = loaded.Load(module);
-        if (FAILED(hr)) return hr;
+    ModuleTypeLibrary loaded;
+    const HRESULT hr = loaded.Load(module);
+    if (FAILED(hr)) return hr;
 
-        UniqueBstr helpFile;
-        loaded.library->GetDocumentation(-1, nullptr, nullptr, nullptr, helpFile.put());
-        std::wstring helpDirectory;
-        if (helpFile) helpDirectory = HelpDirectoryOf(helpFile.get());
-        return RegisterTypeLib(loaded.library.Get(), loaded.path.get(),
-                               helpFile ? const_cast<OLECHAR*>(helpDirectory.c_str()) : nullptr);
-    });
+    UniqueBstr helpFile;
+    loaded.library->GetDocumentation(-1, nullptr, nullptr, nullptr, helpFile.put());
+    std::wstring helpDirectory;
+    if (helpFile) helpDirectory = HelpDirectoryOf(helpFile.get());
+    return RegisterTypeLib(loaded.library.Get(), loaded.path.get(),
+                           helpFile ? const_cast<OLECHAR*>(helpDirectory.c_str()) : nullptr);
 }
 
-HRESULT UnregisterTypeLibrary(HINSTANCE module) noexcept
+HRESULT UnregisterTypeLibrary(HINSTANCE module)
 {
-    return brindlemoss::InterfaceBoundary([&]() -> HRESULT {
-        ModuleTypeLibrary loaded;
-        HRESULT hr = loaded.Load(module);
-        if (FAILED(hr)) return hr;
+    ModuleTypeLibrary loaded;
+    HRESULT hr = loaded.Load(module);
+    if (FAILED(hr)) return hr;
 
-        brindlemoss::UniqueLibAttr attributes(loaded.library.Get());
-        hr = loaded.library->GetLibAttr(attributes.put());
-        if (FAILED(hr)) return hr;
-        return UnRegisterTypeLib(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum,
-                                 attributes->lcid, attributes->syskind);
-    });
+    brindlemoss::UniqueLibAttr attributes(loaded.library.Get());
+    hr = loaded.library->GetLibAttr(attributes.put());
+    if (FAILED(hr)) return hr;
+    return UnRegisterTypeLib(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum,
+                             attributes->lcid, attributes->syskind);
 }
 
 namespace {
@@ -128,30 +121,28 @@ std::wstring PlatformKeyOf(const TLIBATTR& attributes)
 
 } // namespace
 
-HRESULT UnregisterTypeLibraryFromOwnView(HINSTANCE module) noexcept
+HRESULT UnregisterTypeLibraryFromOwnView(HINSTANCE module)
 {
-    return brindlemoss::InterfaceBoundary([&]() -> HRESULT {
-        ModuleTypeLibrary loaded;
-        HRESULT hr = loaded.Load(module);
-        if (FAILED(hr)) return hr;
+    ModuleTypeLibrary loaded;
+    HRESULT hr = loaded.Load(module);
+    if (FAILED(hr)) return hr;
 
-        const UINT count = loaded.library->GetTypeInfoCount();
-        for (UINT i = 0; i < count; ++i) {
-            TYPEKIND kind = TKIND_MAX;
-            if (FAILED(loaded.library->GetTypeInfoType(i, &kind))) continue;
-            if (kind != TKIND_INTERFACE && kind != TKIND_DISPATCH) continue;
-            ComPtr<ITypeInfo> info;
-            if (FAILED(loaded.library->GetTypeInfo(i, &info))) continue;
-            brindlemoss::UniqueTypeAttr type(info.Get());
-            if (FAILED(info->GetTypeAttr(type.put()))) continue;
-            hr = RemoveOwnKeyTree(std::wstring(L"Interface\\") + brindlemoss::RegistryForm(type->guid).text);
-            if (FAILED(hr)) return hr;
-        }
-
-        brindlemoss::UniqueLibAttr attributes(loaded.library.Get());
-        hr = loaded.library->GetLibAttr(attributes.put());
+    const UINT count = loaded.library->GetTypeInfoCount();
+    for (UINT i = 0; i < count; ++i) {
+        TYPEKIND kind = TKIND_MAX;
+        if (FAILED(loaded.library->GetTypeInfoType(i, &kind))) continue;
+        if (kind != TKIND_INTERFACE && kind != TKIND_DISPATCH) continue;
+        ComPtr<ITypeInfo> info;
+        if (FAILED(loaded.library->GetTypeInfo(i, &info))) continue;
+        brindlemoss::UniqueTypeAttr type(info.Get());
+        if (FAILED(info->GetTypeAttr(type.put()))) continue;
+        hr = RemoveOwnKeyTree(std::wstring(L"Interface\\") + brindlemoss::RegistryForm(type->guid).text);
         if (FAILED(hr)) return hr;
-        if (!PlatformName(attributes->syskind)) return E_UNEXPECTED;
-        return RemoveOwnKeyTree(PlatformKeyOf(*attributes.get()));
-    });
+    }
+
+    brindlemoss::UniqueLibAttr attributes(loaded.library.Get());
+    hr = loaded.library->GetLibAttr(attributes.put());
+    if (FAILED(hr)) return hr;
+    if (!PlatformName(attributes->syskind)) return E_UNEXPECTED;
+    return RemoveOwnKeyTree(PlatformKeyOf(*attributes.get()));
 }

@@ -38,7 +38,6 @@ TEST(FailureReporting, PublishesTheMessageAsTheThreadsErrorObject)
         const ErrorObject error = TakeErrorObject();
         ASSERT_TRUE(error.present);
         EXPECT_EQ(error.guid, CLSID_BinaryFile);
-        EXPECT_NE(error.guid, IID_IBinaryFile);
         EXPECT_EQ(error.source, L"IBinaryFile");
         EXPECT_EQ(error.description, failure->message);
         EXPECT_EQ(error.helpFile, L"");

@@ -32,9 +32,10 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 
-// More streams than the runtime lets a process hold open at once: a failure
-// path that kept its file open would make every open after it fail.
-int MoreThanTheStreamLimit() { return _getmaxstdio() + 16; }
+// Each fault is met this many times in a row, to show that its result and
+// its report hold every time (what a failed call leaves open is counted in
+// handle_leak_tests.cpp).
+constexpr int kRounds = 512;
 
 HRESULT ReadInto(IBinaryFile* file, const std::wstring& name, Bytes* bytes = nullptr)
 {
@@ -93,7 +94,7 @@ TEST_F(Faults, AFullDiskFailsEachWriteAndNothingElse)
         {"the UTF-16 mark", [&] { return WriteString(full, L"", UTIL_ENCODE_TYPE_UTF16BE); }, kFull},
         {"the UTF-32 mark", [&] { return WriteString(full, L"text", UTIL_ENCODE_TYPE_UTF32LE); }, kFull},
     };
-    const int rounds = MoreThanTheStreamLimit();
+    const int rounds = kRounds;
     int calls = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -115,7 +116,7 @@ TEST_F(Faults, AFileShorterThanItsSizeFailsTheReadEveryTime)
 {
     const std::wstring shortRead = UnixFixture("short-read.bin");
     ASSERT_TRUE(FileExists(shortRead)) << "the fixture was not staged";
-    const int rounds = MoreThanTheStreamLimit();
+    const int rounds = kRounds;
     int wrong = 0;
     for (int round = 0; round < rounds; ++round) {
         PublishSentinel();

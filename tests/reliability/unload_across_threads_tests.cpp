@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cwchar>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -69,6 +70,13 @@ private:
     std::thread thread_;
 };
 
+bool HeapChecking()
+{
+    wchar_t channels[512];
+    const DWORD length = GetEnvironmentVariableW(L"WINEDEBUG", channels, ARRAYSIZE(channels));
+    return length > 0 && length < ARRAYSIZE(channels) && std::wcsstr(channels, L"heap");
+}
+
 // Runs `cycle` a few times to settle what the first loads make for good,
 // then `kCycles` times more, and compares the process's handles by kind and
 // its private memory before and after.
@@ -98,6 +106,10 @@ protected:
             EXPECT_EQ(count, was) << "handles of object type " << kind << " after " << kCycles << " cycles";
         }
         EXPECT_EQ(after.size(), before.size());
+        // Wine's heap checking (the heap-check run) holds freed blocks back:
+        // memory then climbs by some megabytes over the first cycles and
+        // levels off, whatever the library does.
+        if (HeapChecking()) return;
         const SIZE_T first = *std::min_element(memory.begin(), memory.begin() + kWindow);
         const SIZE_T last = *std::min_element(memory.end() - kWindow, memory.end());
         EXPECT_LE(static_cast<long long>(last) - static_cast<long long>(first), 64 << 10);

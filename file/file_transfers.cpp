@@ -1,4 +1,4 @@
-#include "file_stream.h"
+#include "file_transfers.h"
 
 #include <limits>
 
@@ -8,7 +8,7 @@ namespace {
 // mode: sharing that lets others read and write but not delete, and a handle
 // that a child process started meanwhile inherits. The stream itself would
 // add a query of the file's type and a buffer that these transfers do not use.
-UniqueFileHandle OpenAsRuntimeStream(const wchar_t* filename, DWORD access, DWORD disposition) noexcept
+UniqueFileHandle OpenAsTheRuntimeWould(const wchar_t* filename, DWORD access, DWORD disposition) noexcept
 {
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     return UniqueFileHandle(CreateFileW(filename, access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
@@ -22,7 +22,7 @@ constexpr std::size_t kLargestTransfer = 0xFFFFFFFFu;
 
 UniqueFileHandle OpenForWriting(const wchar_t* filename) noexcept
 {
-    return OpenAsRuntimeStream(filename, GENERIC_WRITE, CREATE_ALWAYS); // "wb"
+    return OpenAsTheRuntimeWould(filename, GENERIC_WRITE, CREATE_ALWAYS); // "wb"
 }
 
 bool WriteAll(HANDLE file, const void* bytes, std::size_t count) noexcept
@@ -42,7 +42,7 @@ bool WriteAll(HANDLE file, const void* bytes, std::size_t count) noexcept
 
 UniqueFileHandle OpenForReading(const wchar_t* filename) noexcept
 {
-    return OpenAsRuntimeStream(filename, GENERIC_READ, OPEN_EXISTING); // "rb"
+    return OpenAsTheRuntimeWould(filename, GENERIC_READ, OPEN_EXISTING); // "rb"
 }
 
 std::int32_t FileSize(HANDLE file) noexcept
