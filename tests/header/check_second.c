@@ -1,0 +1,4 @@
+/* A second file of the same C program that includes the header. */
+#include "Brindlemoss.h"
+
+const GUID* SecondCopyOfTheClassId(void) { return &CLSID_BinaryFile; }
