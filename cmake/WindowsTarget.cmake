@@ -9,7 +9,9 @@ set(BRINDLEMOSS_WINDOWS_DEFINITIONS UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMA
 # program or a DLL, links it statically, so that it imports system DLLs
 # only (the runtime's own DLLs are not on a Windows user's machine).
 function(brindlemoss_windows_target target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    # Warnings are errors in the tree's own code (third-party sources, built
+    # without this function, keep theirs as warnings).
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
     # A release is the same bytes whichever folder it was built in and
     # whenever: source and build folders are recorded by relative names,
     # and the linker writes no time stamp into the image.
