@@ -81,3 +81,28 @@ clean:
 dist: configure $(root)/x64/build.ninja $(root)/x86/build.ninja
 	@for tree in $(root)/x64 $(root)/x86; do cmake --build $$tree || exit 1; done
 	sh packaging/make-dist.sh $(root)/x64 $(root)/x86 dist
+
+# make checked: installs what is missing, builds a checked tree of each
+#               architecture (build/checked-x64, build/checked-x86: undefined-
+#               behaviour traps, the standard library's assertions, stack
+#               protection and fortified calls in everything built) and runs
+#               every suite of make test against them, the side-by-side test
+#               of the two included.
+checked_trees := $(addprefix $(root)/checked-,$(ARCHITECTURES))
+
+$(root)/checked-%/build.ninja: CMakeLists.txt cmake/mingw-w64-common.cmake cmake/CheckedBuild.cmake | deps
+	cmake -S . -B $(root)/checked-$* -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(toolchain_$*) -DBRINDLEMOSS_CHECKED=ON
+
+.PHONY: checked
+checked: deps $(addsuffix /build.ninja,$(checked_trees))
+	@for tree in $(checked_trees); do cmake --build $$tree || exit 1; done
+	@status=0; \
+	for tree in $(checked_trees); do \
+		echo "== $$tree"; \
+		(cd $$tree && ctest --output-on-failure) || status=$$?; \
+		$$tree/wine-stop; \
+	done; \
+	if [ "$(ARCHITECTURES)" = "x64 x86" ]; then \
+		sh tests/side_by_side/run.sh $(root)/checked-x64 $(root)/checked-x86 || status=$$?; \
+	fi; \
+	exit $$status

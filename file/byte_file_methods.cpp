@@ -67,7 +67,8 @@ HRESULT STDMETHODCALLTYPE CBinaryFile::Write(BSTR filename, VARIANT data)
             if (!access.Locked()) return kUnusableByteArray;
             // A hand-made array may have no data block behind its bounds.
             if (size > 0 && !access.Data()) return kUnusableByteArray;
-            std::memcpy(buffer.get(), access.Data(), size);
+            // An empty array may have no block at all: nothing to copy.
+            if (size > 0) std::memcpy(buffer.get(), access.Data(), size);
         }
 
         if (!CreateParentDirectories(filename)) return ReleaseThenReport(kCreateFailed, buffer);

@@ -98,7 +98,15 @@ EncodeOutcome WriteTextUtf16BE(HANDLE file, BSTR text) noexcept { return WriteUt
 EncodeOutcome WriteTextUtf32LE(HANDLE file, BSTR text) noexcept { return WriteUtf32<false>(file, text); }
 EncodeOutcome WriteTextUtf32BE(HANDLE file, BSTR text) noexcept { return WriteUtf32<true>(file, text); }
 
-const TextEncoding* FindEncoding(UTIL_ENCODE_TYPE type) noexcept
+std::int32_t NumberOf(const UTIL_ENCODE_TYPE& type) noexcept
+{
+    static_assert(sizeof(UTIL_ENCODE_TYPE) == sizeof(std::int32_t), "the interface passes a 32-bit number");
+    std::int32_t number = 0;
+    std::memcpy(&number, &type, sizeof number);
+    return number;
+}
+
+const TextEncoding* FindEncoding(std::int32_t type) noexcept
 {
     // Indexed by UTIL_ENCODE_TYPE.
     static constexpr TextEncoding kEncodings[] = {

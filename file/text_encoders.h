@@ -5,6 +5,7 @@
 #include "Brindlemoss.h"
 
 #include <cstddef>
+#include <cstdint>
 
 enum class EncodeOutcome {
     kWritten,     // the whole encoded text reached the file
@@ -35,8 +36,15 @@ struct TextEncoding {
     std::size_t bytesPerUnit;
 };
 
-// The encoding of `type`; null for a value outside 0 to 5.
-const TextEncoding* FindEncoding(UTIL_ENCODE_TYPE type) noexcept;
+// The encoding of `type`; null for a value outside 0 to 5. A caller may
+// pass any 32-bit value where the interface says UTIL_ENCODE_TYPE, and
+// most of those are no value of the enumeration: reading one as such is
+// undefined, so the value is taken as the number it is.
+const TextEncoding* FindEncoding(std::int32_t type) noexcept;
+
+// The number that a caller passed as `type`, read without reading it as an
+// enumeration.
+std::int32_t NumberOf(const UTIL_ENCODE_TYPE& type) noexcept;
 
 // True when the encoder's buffer for `text` has a size that a signed 32-bit
 // count holds: at most 1,073,741,823 units for UTF-16 and 536,870,911 for

@@ -10,7 +10,7 @@ using brindlemoss::InterfaceBoundary;
 
 bool CBinaryFile::WriteByteOrderMark(HANDLE file, UTIL_ENCODE_TYPE type) noexcept
 {
-    const TextEncoding* encoding = FindEncoding(type);
+    const TextEncoding* encoding = FindEncoding(NumberOf(type));
     if (!encoding) return false;
     const ByteOrderMark& mark = encoding->mark;
     if (mark.length == 0) return true;
@@ -22,7 +22,7 @@ HRESULT STDMETHODCALLTYPE CBinaryFile::WriteString(BSTR filename, BSTR data, UTI
     return InterfaceBoundary([&]() -> HRESULT {
         if (!filename) return E_POINTER;
         if (RefusesUntrustedCallers()) return E_ACCESSDENIED;
-        const TextEncoding* encoding = FindEncoding(type);
+        const TextEncoding* encoding = FindEncoding(NumberOf(type));
         if (!encoding) return E_INVALIDARG;
         // A text with a whole code unit must have an even byte length. This
         // is tested before the file is touched, so a refused text leaves an

@@ -202,7 +202,9 @@ Bytes BytesOf(const VARIANT& value)
     const brindlemoss::SafeArrayDataAccess access(value.parray);
     if (!access.Locked()) return bytes;
     const auto* begin = static_cast<const std::uint8_t*>(access.Data());
-    bytes.assign(begin, begin + (upper - lower + 1));
+    // In 32 bits with wrap-around, as the bounds of a hand-made array may be.
+    const std::uint32_t count = static_cast<std::uint32_t>(upper) - static_cast<std::uint32_t>(lower) + 1u;
+    bytes.assign(begin, begin + count);
     return bytes;
 }
 
