@@ -208,11 +208,11 @@ TEST(VersionResource, StringTable080403a8HoldsTheseValuesInThisOrder)
     const std::vector<std::pair<std::wstring, std::wstring>> strings = {
         {L"CompanyName", L"Brindlemoss"},
         {L"FileDescription", L"Brindlemoss.dll"},
-        {L"FileVersion", L"1.1.0"},
+        {L"FileVersion", L"1.2.0"},
         {L"InternalName", L"Brindlemoss.dll"},
         {L"LegalCopyright", L"Copyright (C) 2026 Brindlemoss"},
         {L"OriginalFilename", L"Brindlemoss.dll"},
-        {L"ProductVersion", L"1.1.0"},
+        {L"ProductVersion", L"1.2.0"},
     };
     const Bytes block = VersionBlock();
     ASSERT_GE(block.size(), 2u);
