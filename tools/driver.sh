@@ -4,9 +4,13 @@
 #     root=$(cd "$(dirname "$0")/../.." && pwd)
 #     . "$root/tools/driver.sh"
 #
-# What the drivers share: Windows names of Unix paths, the identifiers, the
-# result lines of checks and their count, each architecture's tree, tools
-# and loader, fresh prefixes, and the proof that a process loaded a DLL.
+# What the drivers share: Windows names of Unix paths, the identifiers and
+# the keys a registration writes, the result lines of checks and their
+# count, each architecture's tree, tools and loader, fresh prefixes, and the
+# proof that a process loaded a DLL.
+#
+# sh has no local variables: those of the functions here start with _, so
+# that a driver's own names stay its own.
 
 # printf, not echo: names hold back-slashes, which dash's echo expands.
 say() { printf '%s\n' "$*"; }
@@ -32,6 +36,10 @@ clsid=$(guid_of CLSID_BinaryFile)
 libid=$(guid_of LIBID_BrindlemossLib)
 appid=$(guid_of APPID_Brindlemoss)
 iid=$(guid_of IID_IBinaryFile)
+# Every key below the classes root that a registration writes; none holds a
+# space, so a loop may split the list.
+registration_keys="Brindlemoss.BinaryFile Brindlemoss.BinaryFile.1 CLSID\\$clsid AppID\\$appid AppID\\Brindlemoss.DLL
+TypeLib\\$libid Interface\\$iid"
 
 # Result lines: one per check, and a closing count that also sets the exit
 # status through `finish`.
@@ -40,46 +48,88 @@ checks_failed=0
 pass() { say "ok   $*"; checks_passed=$((checks_passed + 1)); }
 fail() { say "FAIL $*"; checks_failed=$((checks_failed + 1)); }
 check() { # check <description> <command...>: passes when the command does
-    what=$1
+    _what=$1
     shift
-    if "$@"; then pass "$what"; else fail "$what"; fi
+    if "$@"; then pass "$_what"; else fail "$_what"; fi
 }
 finish() { # finish <driver's name>
     say "$1: $checks_passed passed, $checks_failed failed"
     [ "$checks_failed" = 0 ]
 }
-equals() { [ "$1" = "$2" ]; }
+# Says what differed, so that a failed line shows the value it met.
+equals() { # equals <found> <expected>
+    [ "$1" = "$2" ] && return 0
+    say "     found \"$1\", expected \"$2\""
+    return 1
+}
 
-# Each architecture's build tree (given by the driver as $x64 and $x86), its
-# cross tools' prefix, its loader and its system folder in a WoW64 prefix.
+# Each architecture's build tree (given by the driver as $x64 and $x86, or
+# through use_tree or trees_under), its cross tools' prefix and CMake
+# toolchain file, its loader and its system folder in a WoW64 prefix.
+use_tree() { # use_tree <arch> <build tree>
+    case $1 in
+        x64) x64=$2 ;;
+        x86) x86=$2 ;;
+        *) say "not an architecture: $1" >&2; return 1 ;;
+    esac
+}
+trees_under() { use_tree x64 "$1/x64" && use_tree x86 "$1/x86"; } # trees_under <build root>
 tree_of() { [ "$1" = x64 ] && printf '%s' "$x64" || printf '%s' "$x86"; }
 other_of() { [ "$1" = x64 ] && printf x86 || printf x64; }
 tool_prefix_of() { [ "$1" = x64 ] && printf x86_64-w64-mingw32 || printf i686-w64-mingw32; }
+toolchain_of() { printf 'cmake/mingw-w64-%s.cmake' "$(tool_prefix_of "$1" | cut -d- -f1)"; }
 loader_of() { [ "$1" = x64 ] && printf /usr/lib/wine/wine64 || printf /usr/lib/wine/wine; }
 platform_of() { [ "$1" = x64 ] && printf win64 || printf win32; }
-system_folder_of() { [ "$1" = x64 ] && printf 'C:\\windows\\system32' || printf 'C:\\windows\\syswow64'; }
+# Where regsvr32, cscript and reg of <arch> live: the name of the folder
+# below C:\windows, and its Windows name.
+system_dir_of() { [ "$1" = x64 ] && printf system32 || printf syswow64; }
+system_folder_of() { printf 'C:\\windows\\%s' "$(system_dir_of "$1")"; }
+# The Windows name of the DLL that <arch>'s tree built.
+dll_of() { windows_path "$(tree_of "$1")/bin/Brindlemoss.dll"; }
 # wine-run of <arch>'s tree, in the prefix that BRINDLEMOSS_WINEPREFIX names
 # (the tree's own when it is unset).
 run_as() { # run_as <arch> <program> <arguments...>
-    arch=$1
+    _tree=$(tree_of "$1")
     shift
-    "$(tree_of "$arch")/wine-run" "$@"
+    "$_tree/wine-run" "$@"
 }
 stop_wine() { "$(tree_of "${1:-x64}")/wine-stop"; }
 
-# A new, empty prefix at <folder> (its server ended first); win32 makes one
-# without WoW64, as 32-bit Windows is.
-fresh_prefix() { # fresh_prefix <folder> [win32]
+# Ends the server of the prefix at <folder>, when there is one, and waits
+# until it is gone.
+end_prefix() { # end_prefix <folder>
     if [ -d "$1" ]; then
         WINEPREFIX=$1 wineserver -k 2>/dev/null
         WINEPREFIX=$1 wineserver -w 2>/dev/null
     fi
+    return 0
+}
+# A new, empty prefix at <folder> (its server ended first); win32 makes one
+# without WoW64, as 32-bit Windows is. Otherwise the first program that
+# wine-run starts in it makes it.
+fresh_prefix() { # fresh_prefix <folder> [win32]
+    end_prefix "$1"
     rm -rf "$1"
     mkdir -p "$(dirname "$1")"
     if [ "${2:-}" = win32 ]; then
         WINEARCH=win32 WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
-            setsid /usr/lib/wine/wine wineboot -i </dev/null >/dev/null 2>&1
+            setsid "$(loader_of x86)" wineboot -i </dev/null >/dev/null 2>&1
     fi
+}
+# A fresh prefix made at once by <arch>'s wine-run, its server left warm.
+booted_prefix() { # booted_prefix <folder> <arch>
+    fresh_prefix "$1"
+    BRINDLEMOSS_WINEPREFIX=$1 run_as "$2" cmd /c exit >/dev/null 2>&1
+}
+# A fresh prefix copied from <template>, which is booted (and its server
+# ended) the first time: a copy takes far less time than a boot.
+copied_prefix() { # copied_prefix <folder> <template> <arch>
+    if [ ! -d "$2" ]; then
+        booted_prefix "$2" "$3"
+        BRINDLEMOSS_WINEPREFIX=$2 stop_wine "$3"
+    fi
+    fresh_prefix "$1"
+    cp -a "$2" "$1"
 }
 
 # The default value of a registry key, as reg of <arch> sees it; fails when
@@ -93,41 +143,99 @@ named_value() { # named_value <arch> <key> <name>
         return 1
 }
 has_key() { run_as "$1" reg query "$2" >/dev/null 2>&1; }
-lacks_key() { ! has_key "$@"; }
+lacks_key() { # lacks_key <arch> <key...>: true when none of the keys is there
+    _arch=$1
+    shift
+    for _key in "$@"; do
+        if has_key "$_arch" "$_key"; then return 1; fi
+    done
+}
 
 # Every key that a registration writes, as <arch> sees the classes root:
 # true when none of them is there.
 no_registration_left() { # no_registration_left <arch>
-    left=0
-    for key in "HKCR\\Brindlemoss.BinaryFile" "HKCR\\Brindlemoss.BinaryFile.1" "HKCR\\CLSID\\$clsid" \
-        "HKCR\\AppID\\$appid" "HKCR\\AppID\\Brindlemoss.DLL" "HKCR\\TypeLib\\$libid" "HKCR\\Interface\\$iid"; do
-        if has_key "$1" "$key"; then
-            say "     left behind: $key"
-            left=1
+    _left=0
+    for _key in $registration_keys; do
+        if has_key "$1" "HKCR\\$_key"; then
+            say "     left behind: HKCR\\$_key"
+            _left=1
         fi
     done
-    [ $left = 0 ]
+    [ $_left = 0 ]
 }
+
+# Every key of the registration with all below it, in both views as
+# `reg query /s` shows them, lower-cased; given the folders (Windows names)
+# of the two DLLs, each is written as <x64> or <x86>, so that registrations
+# made from different folders compare.
+registration_snapshot() { # registration_snapshot [<x64 folder> <x86 folder>]
+    for _view in x64 x86; do
+        for _key in $registration_keys; do
+            say "== $_view $_key"
+            run_as "$_view" reg query "HKCR\\$_key" /s 2>/dev/null | tr -d '\r' | sed -e '/^$/d' -e '/^reg: /d'
+        done
+    done | tr '[:upper:]' '[:lower:]' |
+        if [ $# = 2 ]; then
+            sed -e "s|$(sed_literal "$1" | tr '[:upper:]' '[:lower:]')|<x64>|g" \
+                -e "s|$(sed_literal "$2" | tr '[:upper:]' '[:lower:]')|<x86>|g"
+        else
+            cat
+        fi
+}
+# True when nothing of the registration is there, in either view.
+registration_empty() { ! registration_snapshot | grep -v '^== ' | grep -q .; }
+# Text that a sed pattern delimited by | matches literally.
+sed_literal() { printf '%s' "$1" | sed 's|[]\\.*^$[]|\\&|g'; }
 
 # A loader trace (WINEDEBUG=+loaddll on standard error) of a run, made
 # readable: Wine doubles each back-slash of a name.
 plain_trace() { sed 's/\\\\/\\/g' "$1"; }
+# <arch>'s script host runs a script with the loader's trace going to
+# <trace>; prints what the script printed.
+traced_script() { # traced_script <arch> <trace> <script> <arguments...>
+    _arch=$1
+    _trace=$2
+    shift 2
+    WINEDEBUG=+loaddll run_as "$_arch" cscript //nologo "$@" 2>"$_trace" | tr -d '\r'
+}
 # True when the first process of the trace that loaded <program> (a file
 # name such as cscript.exe) also loaded <dll> (its Windows name), itself.
 process_loaded() { # process_loaded <trace> <program> <dll>
-    plain=$(plain_trace "$1")
-    pid=$(printf '%s\n' "$plain" | grep -i "Loaded L\"[^\"]*\\\\$2\"" | head -n 1 | cut -d: -f1)
-    [ -n "$pid" ] && printf '%s\n' "$plain" | grep "^$pid:" | grep -qiF "Loaded L\"$3\""
+    _plain=$(plain_trace "$1")
+    _pid=$(printf '%s\n' "$_plain" | grep -i "Loaded L\"[^\"]*\\\\$2\"" | head -n 1 | cut -d: -f1)
+    if [ -z "$_pid" ]; then
+        say "     no process of the trace loaded $2"
+        return 1
+    fi
+    printf '%s\n' "$_plain" | grep "^$_pid:" | grep -qiF "Loaded L\"$3\"" && return 0
+    say "     the process that loaded $2 did not load $3; the trace's loads of ${3##*\\}:"
+    printf '%s\n' "$_plain" | grep -iF "${3##*\\}" | sed 's/^/     /'
+    return 1
+}
+# <arch>'s script host creates the object by its programmatic identifier,
+# writes, reads and writes again (packaging/roundtrip.vbs), and does it
+# itself: its own process loaded Brindlemoss.dll from <folder> (a Windows
+# name) and no surrogate ran, which would otherwise serve the calls through
+# the other architecture's DLL and print the same.
+roundtrip_in_host() { # roundtrip_in_host <arch> <folder> <trace>
+    _output=$(traced_script "$1" "$3" "$(windows_path "$root/packaging/roundtrip.vbs")")
+    # "ok", the 3-byte mark and 9 bytes of text.
+    [ "$_output" = "ok 12" ] || { say "     $1's script host printed: $_output"; return 1; }
+    process_loaded "$3" cscript.exe "$2\\Brindlemoss.dll" && trace_without_surrogate "$3"
+}
+# True when no process of the trace was a surrogate (dllhost.exe).
+trace_without_surrogate() { # trace_without_surrogate <trace>
+    ! grep -qi 'dllhost' "$1"
 }
 # Ends every surrogate (dllhost.exe) of the prefix at <folder>, by its id;
 # true when there was none.
 no_surrogate() { # no_surrogate <prefix folder>
-    found=0
-    for pid in $(pgrep -f 'dllhost\.exe' 2>/dev/null); do
-        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$1"; then
-            found=1
-            kill "$pid" 2>/dev/null
+    _found=0
+    for _pid in $(pgrep -f 'dllhost\.exe' 2>/dev/null); do
+        if tr '\0' '\n' <"/proc/$_pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$1"; then
+            _found=1
+            kill "$_pid" 2>/dev/null
         fi
     done
-    [ $found = 0 ]
+    [ $_found = 0 ]
 }
