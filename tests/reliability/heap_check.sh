@@ -4,46 +4,48 @@
 # (a block freed twice, a pointer that is no block, a corrupted heap). A
 # request that the system had no memory for (status c0000017) is no fault
 # of the heap: tests of a Read that cannot get its memory make it.
-# Usage: heap_check.sh WINE_RUN PROGRAM...
+# Usage: heap_check.sh <build tree> <x64|x86> PROGRAM...
 # wine-run passes a program's standard error on after the program ends, so
 # Wine's reports arrive whole.
-wine_run=$1
-shift
-status=0
+arch=$2
+root=$(cd "$(dirname "$0")/../.." && pwd)
+. "$root/tools/driver.sh"
+use_tree "$arch" "$1" || exit 2
+shift 2
 total=0
+heap_reports() { grep -E '(err|warn|fixme|trace):heap' "$1" | grep -v 'Could not allocate .* status 0xc0000017'; }
 for program in "$@"; do
     name=$(basename "$program")
     out=$(mktemp)
     err=$(mktemp)
     started=$(date +%s)
-    WINEDEBUG=warn+heap "$wine_run" "$program" >"$out" 2>"$err" </dev/null
+    WINEDEBUG=warn+heap run_as "$arch" "$program" >"$out" 2>"$err" </dev/null
     code=$?
     # The programs' own tests run one process each elsewhere; here a failed
     # test without a heap report is run again once, so that a test that
     # depends on timing cannot stand for a heap fault. Its output is kept.
-    grep -E '(err|warn|fixme|trace):heap' "$err" | grep -v 'Could not allocate .* status 0xc0000017' >"$err.reports"
+    heap_reports "$err" >"$err.reports"
     if [ "$code" -ne 0 ] && [ ! -s "$err.reports" ]; then
-        echo "heap check: $name: exit $code without a heap report; its failures, then one more run:"
+        say "     $name: exit $code without a heap report; its failures, then one more run:"
         grep -A 12 -E '(Failure|error: .*)$' "$out" | head -n 40
-        WINEDEBUG=warn+heap "$wine_run" "$program" >"$out" 2>"$err" </dev/null
+        WINEDEBUG=warn+heap run_as "$arch" "$program" >"$out" 2>"$err" </dev/null
         code=$?
-        grep -E '(err|warn|fixme|trace):heap' "$err" | grep -v 'Could not allocate .* status 0xc0000017' >"$err.reports"
+        heap_reports "$err" >"$err.reports"
     fi
     seconds=$(($(date +%s) - started))
     reports=$(wc -l <"$err.reports")
     passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$out" | tail -n 1)
-    echo "heap check: $name: exit $code, ${passed:-0} tests passed, heap reports: $reports, ${seconds}s"
     total=$((total + ${passed:-0}))
+    result="$name: exit $code, ${passed:-0} tests passed, heap reports: $reports, ${seconds}s"
+    if [ "$reports" -eq 0 ] && [ "$code" -eq 0 ]; then pass "$result"; else fail "$result"; fi
     if [ "$reports" -ne 0 ]; then
         head -n 20 "$err.reports"
-        status=1
     fi
     if [ "$code" -ne 0 ]; then
         grep -A 12 -E '(Failure|error: .*)$' "$out" | head -n 80
         tail -n 15 "$out"
-        status=1
     fi
     rm -f "$out" "$err" "$err.reports"
 done
-echo "heap check: $# programs, $total tests, result $status"
-exit $status
+say "heap check: $# programs, $total tests"
+finish "heap check"
