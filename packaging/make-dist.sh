@@ -14,26 +14,27 @@ if [ $# -ne 3 ]; then
     echo "usage: $0 <x64 tree> <x86 tree> <dist dir>" >&2
     exit 2
 fi
-here=$(cd "$(dirname "$0")" && pwd)
-source=$(dirname "$here")
-tree_x64=$(cd "$1" && pwd)
-tree_x86=$(cd "$2" && pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/tools/driver.sh"
+here=$root/packaging
+use_tree x64 "$(cd "$1" && pwd)"
+use_tree x86 "$(cd "$2" && pwd)"
 dist=$3
 
 project_version() { sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$1/CMakeCache.txt"; }
-version=$(project_version "$tree_x64")
-if [ -z "$version" ] || [ "$version" != "$(project_version "$tree_x86")" ]; then
+version=$(project_version "$x64")
+if [ -z "$version" ] || [ "$version" != "$(project_version "$x86")" ]; then
     echo "make-dist.sh: the trees do not agree on the project's version" >&2
     exit 1
 fi
-for tree in "$tree_x64" "$tree_x86"; do
+for tree in "$x64" "$x86"; do
     file_version=$(python3 "$here/dll_version.py" "$tree/bin/Brindlemoss.dll")
     if [ "$file_version" != "$version.0" ]; then
         echo "make-dist.sh: $tree/bin/Brindlemoss.dll is version $file_version, not $version" >&2
         exit 1
     fi
 done
-SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$source" log -1 --format=%ct)}
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}
 export SOURCE_DATE_EPOCH
 
 work=$(mktemp -d)
@@ -44,29 +45,26 @@ stage=$work/zip
 crlf() { sed 's/\r*$/\r/' "$1" >"$2"; }
 
 for architecture in x64 x86; do
-    case $architecture in
-        x64) tree=$tree_x64 triplet=x86_64-w64-mingw32 ;;
-        x86) tree=$tree_x86 triplet=i686-w64-mingw32 ;;
-    esac
+    tree=$(tree_of $architecture)
     mkdir -p "$stage/$architecture"
     # Copies are stripped; the build tree keeps the DLL with its symbols.
-    "$triplet-strip" -o "$stage/$architecture/Brindlemoss.dll" "$tree/bin/Brindlemoss.dll"
+    "$(tool_prefix_of $architecture)-strip" -o "$stage/$architecture/Brindlemoss.dll" "$tree/bin/Brindlemoss.dll"
     cp "$tree/type_library/Brindlemoss.tlb" "$stage/$architecture/Brindlemoss.tlb"
     # Beside its DLL, for use without registration; it names the DLL by
     # its file name alone, so the two must stay together.
     cp "$tree/bin/Brindlemoss.BinaryFile.manifest" "$stage/$architecture/Brindlemoss.BinaryFile.manifest"
 done
 mkdir -p "$stage/include" "$stage/examples"
-crlf "$source/include/Brindlemoss.h" "$stage/include/Brindlemoss.h"
+crlf "$root/include/Brindlemoss.h" "$stage/include/Brindlemoss.h"
 for example in demo.vbs example.js client.cpp; do
-    crlf "$source/examples/$example" "$stage/examples/$example"
+    crlf "$root/examples/$example" "$stage/examples/$example"
 done
 crlf "$here/install.cmd" "$stage/install.cmd"
 crlf "$here/uninstall.cmd" "$stage/uninstall.cmd"
 sed "s/@VERSION@/$version/g" "$here/README.txt.in" >"$work/README.txt"
 crlf "$work/README.txt" "$stage/README.txt"
 for license in LICENSE LICENSE.txt COPYING; do
-    if [ -f "$source/$license" ]; then crlf "$source/$license" "$stage/LICENSE"; break; fi
+    if [ -f "$root/$license" ]; then crlf "$root/$license" "$stage/LICENSE"; break; fi
 done
 
 mkdir -p "$dist"
@@ -74,6 +72,6 @@ zip=Brindlemoss-$version-windows.zip
 msi=Brindlemoss-$version-x64.msi
 rm -f "$dist/$zip" "$dist/$msi" "$dist/SHA256SUMS"
 python3 "$here/make_zip.py" "$dist/$zip" "$stage"
-sh "$here/make-msi.sh" "$tree_x64" "$tree_x86" "$version" "$dist/$msi"
+sh "$here/make-msi.sh" "$x64" "$x86" "$version" "$dist/$msi"
 (cd "$dist" && sha256sum "$zip" "$msi" >SHA256SUMS)
 echo "make-dist.sh: wrote $dist/$zip, $dist/$msi and $dist/SHA256SUMS"

@@ -13,9 +13,11 @@ if [ $# -ne 4 ]; then
     echo "usage: $0 <x64 tree> <x86 tree> <product version> <output.msi>" >&2
     exit 2
 fi
-here=$(cd "$(dirname "$0")" && pwd)
-tree_x64=$(cd "$1" && pwd)
-tree_x86=$(cd "$2" && pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/tools/driver.sh"
+here=$root/packaging
+use_tree x64 "$(cd "$1" && pwd)"
+use_tree x86 "$(cd "$2" && pwd)"
 version=$3
 output=$4
 
@@ -25,16 +27,11 @@ epoch=${SOURCE_DATE_EPOCH:-$(git -C "$here" log -1 --format=%ct)}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
-
 arguments=
 for architecture in x64 x86; do
-    case $architecture in
-        x64) tree=$tree_x64 triplet=x86_64-w64-mingw32 ;;
-        x86) tree=$tree_x86 triplet=i686-w64-mingw32 ;;
-    esac
+    tree=$(tree_of $architecture)
     mkdir -p "$work/$architecture"
-    "$triplet-strip" -o "$work/$architecture/Brindlemoss.dll" "$tree/bin/Brindlemoss.dll"
+    "$(tool_prefix_of $architecture)-strip" -o "$work/$architecture/Brindlemoss.dll" "$tree/bin/Brindlemoss.dll"
     # The cabinet records each file's time.
     touch -d "@$epoch" "$work/$architecture/Brindlemoss.dll"
     # The tree's own build of the capture: the DLL's architecture, so that
@@ -46,7 +43,7 @@ for architecture in x64 x86; do
         exit 1
     fi
     dll=$(windows_path "$work/$architecture/Brindlemoss.dll")
-    "$tree/wine-run" "$(windows_path "$capture")" "$dll" \
+    run_as $architecture "$(windows_path "$capture")" "$dll" \
         "$(windows_path "$work/$architecture.registration")"
     arguments="$arguments --$architecture $work/$architecture.registration $dll"
     file_version=$(python3 "$here/dll_version.py" "$work/$architecture/Brindlemoss.dll")
