@@ -11,10 +11,12 @@
 # configured from the same sources with its toolchain file.
 BUILD_ROOT ?= build
 ARCHITECTURES ?= x64 x86
-toolchain_x64 := cmake/mingw-w64-x86_64.cmake
-toolchain_x86 := cmake/mingw-w64-i686.cmake
 root := $(abspath $(BUILD_ROOT))
 trees := $(addprefix $(root)/,$(ARCHITECTURES))
+# Recipes that need an architecture's tree, tools or Windows names start
+# with the drivers' library, given the trees below the build root (those
+# whose names start with $(1), when given: $(call driver,checked-)).
+driver = root=$(CURDIR); . $(CURDIR)/tools/driver.sh; trees_under $(root) $(1);
 
 .PHONY: all deps configure build demo test bench clean
 
@@ -24,37 +26,34 @@ deps:
 	@sh tools/install-deps
 
 $(root)/%/build.ninja: CMakeLists.txt cmake/mingw-w64-common.cmake | deps
-	cmake -S . -B $(root)/$* -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(toolchain_$*)
+	cmake -S . -B $(root)/$* -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(shell $(driver) toolchain_of $*)
 
 configure: deps $(addsuffix /build.ninja,$(trees))
 
 build: configure
 	@for tree in $(trees); do cmake --build $$tree || exit 1; done
 
-# Windows name of a Unix path: drive Z: is the Unix root.
-windows_path = $$(printf 'Z:%s' "$(1)" | tr / '\\')
-
 # Registers each DLL in its tree's own Wine prefix and runs the demo script
 # through that architecture's script host.
 demo: build
-	@status=0; \
-	for tree in $(trees); do \
-		$$tree/wine-run regsvr32 /s "$(call windows_path,$$tree/bin/Brindlemoss.dll)" && \
-		$$tree/wine-run cscript //nologo "$(call windows_path,$(CURDIR)/examples/demo.vbs)" || status=$$?; \
-		$$tree/wine-stop; \
+	@$(driver) status=0; \
+	for arch in $(ARCHITECTURES); do \
+		run_as $$arch regsvr32 /s "$$(dll_of $$arch)" && \
+		run_as $$arch cscript //nologo "$$(windows_path $(CURDIR)/examples/demo.vbs)" || status=$$?; \
+		stop_wine $$arch; \
 	done; exit $$status
 
 test: build
-	@status=0; \
-	for tree in $(trees); do \
-		echo "== $$tree"; \
-		(cd $$tree && ctest --output-on-failure) || status=$$?; \
-		$$tree/wine-stop; \
+	@$(driver) status=0; \
+	for arch in $(ARCHITECTURES); do \
+		echo "== $$(tree_of $$arch)"; \
+		(cd "$$(tree_of $$arch)" && ctest --output-on-failure) || status=$$?; \
+		stop_wine $$arch; \
 	done; \
 	if [ "$(ARCHITECTURES)" = "x64 x86" ]; then \
-		sh tests/side_by_side/run.sh $(root)/x64 $(root)/x86 || status=$$?; \
-		{ sh packaging/make-dist.sh $(root)/x64 $(root)/x86 $(root)/dist && \
-			sh packaging/test-dist.sh $(root)/dist $(root)/x64 $(root)/x86; } || status=$$?; \
+		sh tests/side_by_side/run.sh "$$x64" "$$x86" || status=$$?; \
+		{ sh packaging/make-dist.sh "$$x64" "$$x86" $(root)/dist && \
+			sh packaging/test-dist.sh $(root)/dist "$$x64" "$$x86"; } || status=$$?; \
 	fi; \
 	exit $$status
 
@@ -62,16 +61,17 @@ test: build
 # against their floors; each table is printed and the same figures are
 # written to <tree>/bench/results.json.
 bench: build
-	@status=0; \
-	for tree in $(trees); do \
-		$$tree/wine-run regsvr32 /s "$(call windows_path,$$tree/bin/Brindlemoss.dll)" && \
-		$$tree/wine-run $$tree/bench/bench.exe --script "$(call windows_path,$(CURDIR)/bench/bench.vbs)" \
-			--output "$(call windows_path,$$tree/bench)" $(BENCH_ARGS) || status=$$?; \
-		$$tree/wine-stop; \
+	@$(driver) status=0; \
+	for arch in $(ARCHITECTURES); do \
+		tree=$$(tree_of $$arch); \
+		run_as $$arch regsvr32 /s "$$(dll_of $$arch)" && \
+		run_as $$arch $$tree/bench/bench.exe --script "$$(windows_path $(CURDIR)/bench/bench.vbs)" \
+			--output "$$(windows_path $$tree/bench)" $(BENCH_ARGS) || status=$$?; \
+		stop_wine $$arch; \
 	done; exit $$status
 
 clean:
-	@for tree in $(trees); do [ ! -x $$tree/wine-stop ] || $$tree/wine-stop; done
+	@$(driver) for arch in $(ARCHITECTURES); do [ ! -x "$$(tree_of $$arch)/wine-stop" ] || stop_wine $$arch; done
 	rm -rf $(root)
 
 # make dist: installs what is missing, builds both architectures and writes
@@ -79,8 +79,8 @@ clean:
 #            the x64 installer package and SHA256SUMS.
 .PHONY: dist
 dist: configure $(root)/x64/build.ninja $(root)/x86/build.ninja
-	@for tree in $(root)/x64 $(root)/x86; do cmake --build $$tree || exit 1; done
-	sh packaging/make-dist.sh $(root)/x64 $(root)/x86 dist
+	@$(driver) for arch in x64 x86; do cmake --build "$$(tree_of $$arch)" || exit 1; done; \
+	sh packaging/make-dist.sh "$$x64" "$$x86" dist
 
 # make checked: installs what is missing, builds a checked tree of each
 #               architecture (build/checked-x64, build/checked-x86: undefined-
@@ -91,18 +91,19 @@ dist: configure $(root)/x64/build.ninja $(root)/x86/build.ninja
 checked_trees := $(addprefix $(root)/checked-,$(ARCHITECTURES))
 
 $(root)/checked-%/build.ninja: CMakeLists.txt cmake/mingw-w64-common.cmake cmake/CheckedBuild.cmake | deps
-	cmake -S . -B $(root)/checked-$* -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(toolchain_$*) -DBRINDLEMOSS_CHECKED=ON
+	cmake -S . -B $(root)/checked-$* -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(shell $(driver) toolchain_of $*) \
+		-DBRINDLEMOSS_CHECKED=ON
 
 .PHONY: checked
 checked: deps $(addsuffix /build.ninja,$(checked_trees))
 	@for tree in $(checked_trees); do cmake --build $$tree || exit 1; done
-	@status=0; \
-	for tree in $(checked_trees); do \
-		echo "== $$tree"; \
-		(cd $$tree && ctest --output-on-failure) || status=$$?; \
-		$$tree/wine-stop; \
+	@$(call driver,checked-) status=0; \
+	for arch in $(ARCHITECTURES); do \
+		echo "== $$(tree_of $$arch)"; \
+		(cd "$$(tree_of $$arch)" && ctest --output-on-failure) || status=$$?; \
+		stop_wine $$arch; \
 	done; \
 	if [ "$(ARCHITECTURES)" = "x64 x86" ]; then \
-		sh tests/side_by_side/run.sh $(root)/checked-x64 $(root)/checked-x86 || status=$$?; \
+		sh tests/side_by_side/run.sh "$$x64" "$$x86" || status=$$?; \
 	fi; \
 	exit $$status

@@ -73,7 +73,7 @@ use_tree() { # use_tree <arch> <build tree>
         *) say "not an architecture: $1" >&2; return 1 ;;
     esac
 }
-trees_under() { use_tree x64 "$1/x64" && use_tree x86 "$1/x86"; } # trees_under <build root>
+trees_under() { use_tree x64 "$1/${2:-}x64" && use_tree x86 "$1/${2:-}x86"; } # trees_under <build root> [<name's start>]
 tree_of() { [ "$1" = x64 ] && printf '%s' "$x64" || printf '%s' "$x86"; }
 other_of() { [ "$1" = x64 ] && printf x86 || printf x64; }
 tool_prefix_of() { [ "$1" = x64 ] && printf x86_64-w64-mingw32 || printf i686-w64-mingw32; }
