@@ -4,11 +4,12 @@
 # The failure it shows must carry its message itself, in Chinese, not the
 # '?' of output converted to the ANSI code page.
 #
-#     demo_in_a_terminal.sh <wine-run>
+#     demo_in_a_terminal.sh <build tree> <x64|x86>
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/tools/driver.sh"
-WINE_RUN=$1
+use_tree "$2" "$1" || exit 2
+WINE_RUN=$(tree_of "$2")/wine-run
 DEMO=$(windows_path "$root/examples/demo.vbs")
 export WINE_RUN DEMO
 # The terminal's control sequences and line ends are left in; the message is
