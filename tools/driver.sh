@@ -64,8 +64,9 @@ equals() { # equals <found> <expected>
 }
 
 # Each architecture's build tree (given by the driver as $x64 and $x86, or
-# through use_tree or trees_under), its cross tools' prefix and CMake
-# toolchain file, its loader and its system folder in a WoW64 prefix.
+# through use_tree or trees_under), its processor as compilers name it, its
+# cross tools' prefix and CMake toolchain file, its loader and its system
+# folder in a WoW64 prefix.
 use_tree() { # use_tree <arch> <build tree>
     case $1 in
         x64) x64=$2 ;;
@@ -76,8 +77,9 @@ use_tree() { # use_tree <arch> <build tree>
 trees_under() { use_tree x64 "$1/${2:-}x64" && use_tree x86 "$1/${2:-}x86"; } # trees_under <build root> [<name's start>]
 tree_of() { [ "$1" = x64 ] && printf '%s' "$x64" || printf '%s' "$x86"; }
 other_of() { [ "$1" = x64 ] && printf x86 || printf x64; }
-tool_prefix_of() { [ "$1" = x64 ] && printf x86_64-w64-mingw32 || printf i686-w64-mingw32; }
-toolchain_of() { printf 'cmake/mingw-w64-%s.cmake' "$(tool_prefix_of "$1" | cut -d- -f1)"; }
+cpu_of() { [ "$1" = x64 ] && printf x86_64 || printf i686; }
+tool_prefix_of() { printf '%s-w64-mingw32' "$(cpu_of "$1")"; }
+toolchain_of() { printf 'cmake/mingw-w64-%s.cmake' "$(cpu_of "$1")"; }
 loader_of() { [ "$1" = x64 ] && printf /usr/lib/wine/wine64 || printf /usr/lib/wine/wine; }
 platform_of() { [ "$1" = x64 ] && printf win64 || printf win32; }
 # Where regsvr32, cscript and reg of <arch> live: the name of the folder

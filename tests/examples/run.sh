@@ -13,11 +13,12 @@ tree=$2
 work=$3
 root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/tools/driver.sh"
+use_tree "$arch" "$tree" || exit 2
 examples=$root/examples
 rm -rf "$work"
 mkdir -p "$work"
 
-run() { "$tree/wine-run" "$@" </dev/null 2>"$work/stderr.txt" | tr -d '\r'; }
+run() { run_as "$arch" "$@" </dev/null 2>"$work/stderr.txt" | tr -d '\r'; }
 shows() { printf '%s\n' "$1" | grep -qF -- "$2"; }
 
 out=$(run cscript //nologo "$(windows_path "$examples/demo.vbs")")
@@ -49,8 +50,7 @@ sed "s/@UPGRADE_CODE@/$(cat /proc/sys/kernel/random/uuid)/" "$root/tests/example
     >"$package/package.wxs"
 cp "$examples/custom_action.vbs" "$package/Binary/ExampleAction.ibd"
 cp "$root/tests/examples/Binary.idt" "$root/tests/examples/CustomAction.idt" "$package/"
-wixl_arch=$([ "$arch" = x64 ] && echo x64 || echo x86)
-(cd "$package" && wixl -a "$wixl_arch" -o package.msi package.wxs 2>/dev/null &&
+(cd "$package" && wixl -a "$arch" -o package.msi package.wxs 2>/dev/null &&
     msibuild package.msi -i Binary.idt -i CustomAction.idt -q \
         "INSERT INTO InstallExecuteSequence (Action, Condition, Sequence) VALUES ('WriteWithBrindlemoss', 'NOT Installed', 6590)")
 note=$work/notes/note.txt

@@ -2,7 +2,7 @@
 # The public header compiled as each kind of client compiles it, every
 # warning an error:
 #
-#     run.sh <x64|x86> <work folder> <wine-run>
+#     run.sh <x64|x86> <work folder> <build tree>
 #
 # C11 and C++17 with the architecture's mingw-w64 compilers (the C program
 # of two files linked, the C++ one run: its __uuidof must be the interface's
@@ -13,9 +13,9 @@
 set -u
 arch=$1
 work=$2
-wine_run=$3
 root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/tools/driver.sh"
+use_tree "$arch" "$3" || exit 2
 here=$root/tests/header
 prefix=$(tool_prefix_of "$arch")
 rm -rf "$work"
@@ -28,12 +28,9 @@ check "C11 with $prefix-gcc, two files of one program linked" \
 check "C++17 with $prefix-g++" \
     "$prefix-g++-posix" -std=c++17 $strict -I"$root/include" "$here/check.cpp" -o "$work/check_cpp.exe" \
     -static -lole32 -luuid
-check "C++17 with $prefix-g++: __uuidof(IBinaryFile) is IID_IBinaryFile" "$wine_run" "$work/check_cpp.exe"
+check "C++17 with $prefix-g++: __uuidof(IBinaryFile) is IID_IBinaryFile" run_as "$arch" "$work/check_cpp.exe"
 
-case $arch in
-    x64) msvc_target=x86_64-pc-windows-msvc ;;
-    x86) msvc_target=i686-pc-windows-msvc ;;
-esac
+msvc_target=$(cpu_of "$arch")-pc-windows-msvc
 msvc_mode() { # msvc_mode <clang or clang++> <standard> <sources...>
     compiler=$1
     standard=$2
