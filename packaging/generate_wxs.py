@@ -134,6 +134,8 @@ def component(architecture, rows, indent):
     lines = [
         f'{pad}<Component Id="Server.{architecture}" Guid="{COMPONENT_CODES[architecture]}" Win64="{win64}">',
         f'{pad}  <File Id="{file_id}" Name="Brindlemoss.dll" Source="{architecture}/Brindlemoss.dll" KeyPath="yes"/>',
+        f'{pad}  <File Id="Notices.{architecture}" Name="THIRD-PARTY-NOTICES.txt"'
+        f' Source="{architecture}/THIRD-PARTY-NOTICES.txt"/>',
     ]
     for (key, name), (kind, value) in sorted(rows.items(), key=lambda item: (item[0][0].lower(), item[0][1].lower())):
         attributes = f'Root="HKCR" Key={quoteattr(key)}'
@@ -160,6 +162,12 @@ def wxs(version, rows_x64, rows_x86):
     <Package InstallerVersion="500" Compressed="yes" InstallScope="perMachine"
              Description="Brindlemoss {version}: BinaryFile COM server, x64 and x86"/>
     <MajorUpgrade DowngradeErrorMessage="A newer version of Brindlemoss is already installed. Remove it first to install version {version}."/>
+    <!-- The oldest Windows that has every function the DLLs import: Vista
+         (6.0), for GetTickCount64, CompareStringOrdinal and RegDeleteTreeW. -->
+    <Condition Message="Brindlemoss {version} needs Windows Vista or later.">Installed OR VersionNT &gt;= 600</Condition>
+    <Condition Message="This package is for 64-bit Windows. On 32-bit Windows install Brindlemoss-{version}-x86.msi.">Installed OR VersionNT64</Condition>
+    <Property Id="ARPNOMODIFY" Value="1"/>
+    <Property Id="ARPCOMMENTS" Value="BinaryFile: whole files as bytes and texts in a chosen encoding, for scripts and programs (x64 and x86)"/>
     <Media Id="1" Cabinet="Brindlemoss.cab" EmbedCab="yes"/>
     <Directory Id="TARGETDIR" Name="SourceDir">
       <Directory Id="ProgramFiles64Folder">

@@ -3,7 +3,8 @@
 #
 # Writes the release into <dist dir>: Brindlemoss-<version>-windows.zip
 # (each architecture's DLL, type library and assembly manifest, the scripts,
-# the header and the examples),
+# the header and the examples, the history of versions and the notices of
+# the libraries linked into the DLLs),
 # Brindlemoss-<version>-x64.msi and SHA256SUMS. The version is the
 # project's (CMakeLists.txt), read from the trees' caches; it must be the
 # one in the DLLs' version resources too. Times in the zip and the package
@@ -56,13 +57,19 @@ for architecture in x64 x86; do
 done
 mkdir -p "$stage/include" "$stage/examples"
 crlf "$root/include/Brindlemoss.h" "$stage/include/Brindlemoss.h"
-for example in demo.vbs example.js client.cpp; do
+for example in demo.vbs example.js base64.js custom_action.vbs client.c client.cpp; do
     crlf "$root/examples/$example" "$stage/examples/$example"
 done
 crlf "$here/install.cmd" "$stage/install.cmd"
 crlf "$here/uninstall.cmd" "$stage/uninstall.cmd"
 sed "s/@VERSION@/$version/g" "$here/README.txt.in" >"$work/README.txt"
 crlf "$work/README.txt" "$stage/README.txt"
+crlf "$root/CHANGELOG.md" "$stage/CHANGELOG.md"
+# What the links of the two DLLs pulled in, each library with its licence.
+python3 "$here/third_party_notices.py" --libraries "$here/third_party_libraries.tsv" \
+    --map "$x64/bin/Brindlemoss.map" --map "$x86/bin/Brindlemoss.map" --version "$version" \
+    --output "$work/THIRD-PARTY-NOTICES.txt"
+crlf "$work/THIRD-PARTY-NOTICES.txt" "$stage/THIRD-PARTY-NOTICES.txt"
 for license in LICENSE LICENSE.txt COPYING; do
     if [ -f "$root/$license" ]; then crlf "$root/$license" "$stage/LICENSE"; break; fi
 done
@@ -70,7 +77,9 @@ done
 mkdir -p "$dist"
 zip=Brindlemoss-$version-windows.zip
 msi=Brindlemoss-$version-x64.msi
-rm -f "$dist/$zip" "$dist/$msi" "$dist/SHA256SUMS"
+# An earlier version's release in the same folder goes: the tests find the
+# release by its name's pattern.
+rm -f "$dist"/Brindlemoss-*-windows.zip "$dist"/Brindlemoss-*.msi "$dist/SHA256SUMS"
 python3 "$here/make_zip.py" "$dist/$zip" "$stage"
 sh "$here/make-msi.sh" "$x64" "$x86" "$version" "$dist/$msi"
 (cd "$dist" && sha256sum "$zip" "$msi" >SHA256SUMS)

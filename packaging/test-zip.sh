@@ -51,6 +51,13 @@ readme_names_assembly() {
     [ -n "$shipped" ] && tr -d '\r' <"$folder/README.txt" | grep -A1 'name="Brindlemoss.BinaryFile"' | grep -qF "version=\"$shipped\""
 }
 check "README.txt's client manifest names the shipped assembly's version" readme_names_assembly
+# The history has a section for the version being released, and the
+# notices name the libraries that every link of the DLLs pulls in.
+check "CHANGELOG.md has a section for version $version" grep -q "^## \[$version\] - " "$folder/CHANGELOG.md"
+for library in libstdc++ libgcc winpthreads "mingw-w64's C runtime"; do
+    check "THIRD-PARTY-NOTICES.txt names $library, with its licence" \
+        sh -c 'grep -q "^[0-9]*\. .*$2" "$1" && grep -q "^Licence of: .*$2" "$1"' - "$folder/THIRD-PARTY-NOTICES.txt" "$library"
+done
 check "the zip's x64\\ DLL and manifest work without registration" unregistered x64
 check "the zip's x86\\ DLL and manifest work without registration" unregistered x86
 

@@ -18,24 +18,31 @@ examples=$root/examples
 rm -rf "$work"
 mkdir -p "$work"
 
-run() { run_as "$arch" "$@" </dev/null 2>"$work/stderr.txt" | tr -d '\r'; }
+# Runs a program of the architecture: its output, without carriage returns,
+# in $out, and its exit status as the function's own.
+run() {
+    run_as "$arch" "$@" </dev/null >"$work/stdout.txt" 2>"$work/stderr.txt"
+    code=$?
+    out=$(tr -d '\r' <"$work/stdout.txt")
+    return $code
+}
 shows() { printf '%s\n' "$1" | grep -qF -- "$2"; }
 
-out=$(run cscript //nologo "$(windows_path "$examples/demo.vbs")")
+run cscript //nologo "$(windows_path "$examples/demo.vbs")"
 check "demo.vbs: every step, then the failure with its code" shows "$out" "Err.Number:      0x800402BC (BF_E_OPENFILE)"
 check "demo.vbs: no step failed" sh -c '! printf "%s\n" "$1" | grep -q "^FAILED"' - "$out"
 
-out=$(run cscript //nologo "$(windows_path "$examples/example.js")")
+run cscript //nologo "$(windows_path "$examples/example.js")"
 check "example.js: the refused Write" shows "$out" "Write of a string is refused: 0x80070057 (E_INVALIDARG)"
 check "example.js: the failure with its message" shows "$out" \
     "Read of a missing file: 0x800402BC (BF_E_OPENFILE), U+6253 U+5F00 U+6587 U+4EF6 U+5931 U+8D25"
 
-out=$(run cscript //nologo "$(windows_path "$examples/base64.js")" "$(windows_path "$work/base64")")
+run cscript //nologo "$(windows_path "$examples/base64.js")" "$(windows_path "$work/base64")"
 check "base64.js: Read, base64 text, Write give the same bytes" shows "$out" "round trip: same bytes"
 check "base64.js: the text of the file's bytes" shows "$out" "as base64: 77u/QeKCrPCfmIA="
 
 for client in client client_c; do
-    out=$(run "$tree/bin/$client.exe")
+    run "$tree/bin/$client.exe"
     status=$?
     check "$client.exe: WriteString, Read and Write" shows "$out" "done, its new folder made on the way"
     check "$client.exe: the failure with its error object" shows "$out" "U+6253 U+5F00 U+6587 U+4EF6 U+5931 U+8D25"
@@ -54,12 +61,14 @@ cp "$root/tests/examples/Binary.idt" "$root/tests/examples/CustomAction.idt" "$p
     msibuild package.msi -i Binary.idt -i CustomAction.idt -q \
         "INSERT INTO InstallExecuteSequence (Action, Condition, Sequence) VALUES ('WriteWithBrindlemoss', 'NOT Installed', 6590)")
 note=$work/notes/note.txt
-run msiexec /i "$(windows_path "$package/package.msi")" /qn "BRINDLEMOSS_NOTE=$(windows_path "$note")" >/dev/null
-check "custom_action.vbs: msiexec installs the package" equals "$?" 0
+run msiexec /i "$(windows_path "$package/package.msi")" /qn "BRINDLEMOSS_NOTE=$(windows_path "$note")"
+status=$?
+check "custom_action.vbs: msiexec installs the package" equals "$status" 0
 check "custom_action.vbs: the note it wrote, in UTF-8 behind its mark" \
     equals "$(od -An -c -N 12 "$note" 2>/dev/null | tr -s ' ')" " 357 273 277 I n s t a l l e d"
-run msiexec /x "$(windows_path "$package/package.msi")" /qn >/dev/null
-check "custom_action.vbs: msiexec removes the package" equals "$?" 0
+run msiexec /x "$(windows_path "$package/package.msi")" /qn
+status=$?
+check "custom_action.vbs: msiexec removes the package" equals "$status" 0
 
 check "no surrogate served a call" no_surrogate "$tree/wineprefix"
 finish "examples ($arch)"

@@ -117,9 +117,9 @@ TEST(VersionResource, FixedPart)
     } fields[] = {
         {"dwSignature", &VS_FIXEDFILEINFO::dwSignature, 0xFEEF04BD},
         {"dwStrucVersion", &VS_FIXEDFILEINFO::dwStrucVersion, 0x00010000},
-        {"dwFileVersionMS", &VS_FIXEDFILEINFO::dwFileVersionMS, 0x00010001}, // 1.1
+        {"dwFileVersionMS", &VS_FIXEDFILEINFO::dwFileVersionMS, 0x00010002}, // 1.2
         {"dwFileVersionLS", &VS_FIXEDFILEINFO::dwFileVersionLS, 0x00000000}, // .0.0
-        {"dwProductVersionMS", &VS_FIXEDFILEINFO::dwProductVersionMS, 0x00010001},
+        {"dwProductVersionMS", &VS_FIXEDFILEINFO::dwProductVersionMS, 0x00010002},
         {"dwProductVersionLS", &VS_FIXEDFILEINFO::dwProductVersionLS, 0x00000000},
         {"dwFileFlagsMask", &VS_FIXEDFILEINFO::dwFileFlagsMask, 0x3F},
         {"dwFileFlags", &VS_FIXEDFILEINFO::dwFileFlags, 0},
