@@ -45,13 +45,8 @@ demo: build
 
 test: build
 	@$(driver) status=0; \
-	for arch in $(ARCHITECTURES); do \
-		echo "== $$(tree_of $$arch)"; \
-		(cd "$$(tree_of $$arch)" && ctest --output-on-failure) || status=$$?; \
-		stop_wine $$arch; \
-	done; \
+	run_suites $(ARCHITECTURES) || status=$$?; \
 	if [ "$(ARCHITECTURES)" = "x64 x86" ]; then \
-		sh tests/side_by_side/run.sh "$$x64" "$$x86" || status=$$?; \
 		{ sh packaging/make-dist.sh "$$x64" "$$x86" $(root)/dist && \
 			sh packaging/test-dist.sh $(root)/dist "$$x64" "$$x86"; } || status=$$?; \
 	fi; \
@@ -97,13 +92,4 @@ $(root)/checked-%/build.ninja: CMakeLists.txt cmake/mingw-w64-common.cmake cmake
 .PHONY: checked
 checked: deps $(addsuffix /build.ninja,$(checked_trees))
 	@for tree in $(checked_trees); do cmake --build $$tree || exit 1; done
-	@$(call driver,checked-) status=0; \
-	for arch in $(ARCHITECTURES); do \
-		echo "== $$(tree_of $$arch)"; \
-		(cd "$$(tree_of $$arch)" && ctest --output-on-failure) || status=$$?; \
-		stop_wine $$arch; \
-	done; \
-	if [ "$(ARCHITECTURES)" = "x64 x86" ]; then \
-		sh tests/side_by_side/run.sh "$$x64" "$$x86" || status=$$?; \
-	fi; \
-	exit $$status
+	@$(call driver,checked-) run_suites $(ARCHITECTURES)

@@ -11,15 +11,11 @@
 # are the commit's (SOURCE_DATE_EPOCH, when set, wins).
 set -eu
 
-if [ $# -ne 3 ]; then
-    echo "usage: $0 <x64 tree> <x86 tree> <dist dir>" >&2
-    exit 2
-fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/tools/driver.sh"
+need_arguments 3 "<x64 tree> <x86 tree> <dist dir>" $#
 here=$root/packaging
-use_tree x64 "$(cd "$1" && pwd)"
-use_tree x86 "$(cd "$2" && pwd)"
+use_trees "$1" "$2"
 dist=$3
 
 project_version() { sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$1/CMakeCache.txt"; }

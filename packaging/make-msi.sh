@@ -9,15 +9,11 @@
 # same DLLs; the files' version is always the DLLs' own.
 set -eu
 
-if [ $# -ne 4 ]; then
-    echo "usage: $0 <x64 tree> <x86 tree> <product version> <output.msi>" >&2
-    exit 2
-fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/tools/driver.sh"
+need_arguments 4 "<x64 tree> <x86 tree> <product version> <output.msi>" $#
 here=$root/packaging
-use_tree x64 "$(cd "$1" && pwd)"
-use_tree x86 "$(cd "$2" && pwd)"
+use_trees "$1" "$2"
 version=$3
 output=$4
 

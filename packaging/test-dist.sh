@@ -6,12 +6,9 @@
 # (test-zip.sh), then the package (test-msi.sh), which compares its
 # registry with what the zip's registration wrote.
 set -u
-if [ $# -ne 3 ]; then
-    echo "usage: $0 <dist dir> <x64 tree> <x86 tree>" >&2
-    exit 2
-fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/tools/driver.sh"
+need_arguments 3 "<dist dir> <x64 tree> <x86 tree>" $#
 dist=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'end_prefix "$work/zip"; end_prefix "$work/msi"; rm -rf "$work"' EXIT

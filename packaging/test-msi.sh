@@ -8,19 +8,12 @@
 # by view, paths aside; the hosts work; /x removes every file, folder and
 # key.
 set -u
-if [ $# -ne 4 ]; then
-    echo "usage: $0 <dist dir> <x64 tree> <x86 tree> <work folder>" >&2
-    exit 2
-fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/tools/driver.sh"
-use_tree x64 "$(cd "$2" && pwd)"
-use_tree x86 "$(cd "$3" && pwd)"
+need_arguments 4 "<dist dir> <x64 tree> <x86 tree> <work folder>" $#
+use_trees "$2" "$3"
 work=$4
-zip=$(ls "$1"/Brindlemoss-*-windows.zip)
-msi=$(ls "$1"/Brindlemoss-*-x64.msi)
-version=${zip##*/Brindlemoss-}
-version=${version%-windows.zip}
+release_in "$1"
 export BRINDLEMOSS_WINEPREFIX="$work/msi"
 prefix=$BRINDLEMOSS_WINEPREFIX
 

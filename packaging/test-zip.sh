@@ -12,18 +12,12 @@
 # What the registration wrote is left in <work folder>/zip.registry, where
 # test-msi.sh compares the package's registry with it.
 set -u
-if [ $# -ne 4 ]; then
-    echo "usage: $0 <dist dir> <x64 tree> <x86 tree> <work folder>" >&2
-    exit 2
-fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/tools/driver.sh"
-use_tree x64 "$(cd "$2" && pwd)"
-use_tree x86 "$(cd "$3" && pwd)"
+need_arguments 4 "<dist dir> <x64 tree> <x86 tree> <work folder>" $#
+use_trees "$2" "$3"
 work=$4
-zip=$(ls "$1"/Brindlemoss-*-windows.zip)
-version=${zip##*/Brindlemoss-}
-version=${version%-windows.zip}
+release_in "$1"
 export BRINDLEMOSS_WINEPREFIX="$work/zip"
 
 say "== zip: $zip"

@@ -52,6 +52,26 @@ check() { # check <description> <command...>: passes when the command does
     shift
     if "$@"; then pass "$_what"; else fail "$_what"; fi
 }
+# Ends the driver with its usage line unless it was given <count> arguments.
+need_arguments() { # need_arguments <count> <usage> <number given>
+    [ "$3" -eq "$1" ] && return 0
+    echo "usage: $0 $2" >&2
+    exit 2
+}
+# The CTest suites of each architecture's tree, then, with both, the
+# side-by-side test of the two; the status of the last that failed.
+run_suites() { # run_suites <arch...>
+    suites_status=0
+    for arch in "$@"; do
+        say "== $(tree_of "$arch")"
+        (cd "$(tree_of "$arch")" && ctest --output-on-failure) || suites_status=$?
+        stop_wine "$arch"
+    done
+    if [ "$*" = "x64 x86" ]; then
+        sh "$root/tests/side_by_side/run.sh" "$x64" "$x86" || suites_status=$?
+    fi
+    return $suites_status
+}
 finish() { # finish <driver's name>
     say "$1: $checks_passed passed, $checks_failed failed"
     [ "$checks_failed" = 0 ]
@@ -74,6 +94,16 @@ use_tree() { # use_tree <arch> <build tree>
         *) say "not an architecture: $1" >&2; return 1 ;;
     esac
 }
+# The release that make-dist.sh wrote into <dist dir>: $zip, $msi (the
+# x64 package) and $version.
+release_in() { # release_in <dist dir>
+    zip=$(ls "$1"/Brindlemoss-*-windows.zip)
+    msi=$(ls "$1"/Brindlemoss-*-x64.msi)
+    version=${zip##*/Brindlemoss-}
+    version=${version%-windows.zip}
+}
+# Both architectures' trees, given as folders of any form.
+use_trees() { use_tree x64 "$(cd "$1" && pwd)" && use_tree x86 "$(cd "$2" && pwd)"; } # use_trees <x64 tree> <x86 tree>
 trees_under() { use_tree x64 "$1/${2:-}x64" && use_tree x86 "$1/${2:-}x86"; } # trees_under <build root> [<name's start>]
 tree_of() { [ "$1" = x64 ] && printf '%s' "$x64" || printf '%s' "$x86"; }
 other_of() { [ "$1" = x64 ] && printf x86 || printf x64; }
