@@ -37,15 +37,15 @@ void ReadCalls(Session& session, IDispatch* object)
     const Rounds calls = RunRounds(
         {TimedRead(session.file, bstrName),
          [invokeRead, readId](int n) {
-             UniqueVariant bytes;
+             UniqueVariant result;
              HRESULT hr = S_OK;
-             return TimeEach(n, [&] { hr = invokeRead(readId, bytes.get()); }, [&] {
+             return TimeEach(n, [&] { hr = invokeRead(readId, result.get()); }, [&] {
                  Require(hr, "Invoke");
-                 bytes.reset();
+                 result.reset();
              });
          },
          [invokeRead, object](int n) {
-             UniqueVariant bytes;
+             UniqueVariant result;
              HRESULT hr = S_OK;
              return TimeEach(n,
                              [&] {
@@ -53,11 +53,11 @@ void ReadCalls(Session& session, IDispatch* object)
                                  LPOLESTR methodNames[] = {method};
                                  DISPID id = DISPID_UNKNOWN;
                                  hr = object->GetIDsOfNames(IID_NULL, methodNames, 1, LOCALE_USER_DEFAULT, &id);
-                                 if (SUCCEEDED(hr)) hr = invokeRead(id, bytes.get());
+                                 if (SUCCEEDED(hr)) hr = invokeRead(id, result.get());
                              },
                              [&] {
                                  Require(hr, "GetIDsOfNames and Invoke");
-                                 bytes.reset();
+                                 result.reset();
                              });
          },
          TimedDesignFloorOfRead(filePath),

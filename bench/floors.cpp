@@ -1,5 +1,6 @@
 #include "floors.h"
 
+#include "portability.h"
 #include "support.h"
 
 #include <cstdlib>
@@ -54,7 +55,7 @@ bool WriteSwapped16(HANDLE file, const std::uint16_t* __restrict in, std::size_t
     UniqueBlock buffer = Allocate(2 * units);
     if (!buffer) return false;
     auto* __restrict out = reinterpret_cast<std::uint16_t*>(buffer.get());
-    for (std::size_t i = 0; i < units; ++i) out[i] = __builtin_bswap16(in[i]);
+    for (std::size_t i = 0; i < units; ++i) out[i] = brindlemoss::ByteSwap16(in[i]);
     return WriteWhole(file, buffer.get(), 2 * units);
 }
 
@@ -69,7 +70,7 @@ bool WriteWidened32(HANDLE file, const std::uint16_t* __restrict in, std::size_t
         std::uint32_t c = in[i];
         // A high surrogate and the low one after it: ((c - D800) << 10) + (d - DC00) + 10000.
         if ((c & 0xFC00) == 0xD800) c = (c << 10) + in[++i] - 0x35FDC00u;
-        out[n++] = BigEndian ? __builtin_bswap32(c) : c;
+        out[n++] = BigEndian ? brindlemoss::ByteSwap32(c) : c;
     }
     return WriteWhole(file, buffer.get(), 4 * n);
 }

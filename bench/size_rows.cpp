@@ -15,7 +15,7 @@ void SizeSection(Session& session, const SizeTable& table, int smallBatch, int l
     const std::string largest = SizeLabel(kLargestTransfer);
     report.Row("per MiB, " + largest + " / 64 MiB", {perMiB[0], perMiB[1], perMiB[2], growth.againstFloor, kNaN});
     for (const std::string& note : table.notes) report.Note(note);
-    if (kLargestTransfer < 512 * kMiB) {
+    if constexpr (kLargestTransfer < 512 * kMiB) {
         report.Note("largest size " + largest + ", not 512 MiB: a 32-bit process cannot hold more beside the floors");
     }
     // The machine's own cost per MiB changes with the size (page cache,

@@ -1,15 +1,19 @@
-# Brindlemoss.tlb: written at build time, under Wine, by our generator
-# through the platform's own type-library writer (widl cannot express the
-# library exactly), from resources/type_library_description.h.
+# Brindlemoss.tlb: written at build time by our generator (under Wine when
+# cross-compiling) through the platform's own type-library writer (widl
+# cannot express the library exactly), from resources/type_library_description.h.
 
 # Writes the type library with `generator` (a target, run through the
 # emulator) into `directory`/Brindlemoss.tlb and carries it in `target` as
 # its TYPELIB resource.
 function(brindlemoss_add_type_library target generator directory)
     set(library ${directory}/Brindlemoss.tlb)
-    # The generator runs under Wine, so it is given the Windows name of the
-    # output: drive Z: is the Unix root.
-    string(REPLACE "/" "\\" windows_library "Z:${library}")
+    # The generator is given the Windows name of the output: under Wine,
+    # where drive Z: is the Unix root, or the path itself on Windows.
+    if(BRINDLEMOSS_UNDER_WINE)
+        string(REPLACE "/" "\\" windows_library "Z:${library}")
+    else()
+        file(TO_NATIVE_PATH "${library}" windows_library)
+    endif()
     add_custom_command(OUTPUT ${library}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${directory}
         COMMAND ${generator} ${windows_library}

@@ -9,6 +9,10 @@ set(BRINDLEMOSS_WINDOWS_DEFINITIONS UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMA
 # program or a DLL, links it statically, so that it imports system DLLs
 # only (the runtime's own DLLs are not on a Windows user's machine).
 function(brindlemoss_windows_target target)
+    if(MSVC)
+        brindlemoss_msvc_target(${target})
+        return()
+    endif()
     # Warnings are errors in the tree's own code (third-party sources, built
     # without this function, keep theirs as warnings).
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
@@ -42,4 +46,30 @@ function(brindlemoss_folder_library target)
     add_library(${target} STATIC ${ARGN})
     brindlemoss_windows_target(${target})
     target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
+
+# The same with Visual C++. The static runtime comes from
+# CMAKE_MSVC_RUNTIME_LIBRARY (CMakeLists.txt). Sources are UTF-8 whatever
+# the machine's code page, and level 4 warnings are errors in the tree's own
+# code. The CRT's advice to use its _s functions is switched off: the tree
+# calls the standard ones (getenv, _wfopen) on purpose, as both runtimes
+# have them. The resource compiler gets none of these.
+function(brindlemoss_msvc_target target)
+    target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:C,CXX>:/utf-8;/W4;/WX>")
+    target_compile_definitions(${target} PRIVATE ${BRINDLEMOSS_WINDOWS_DEFINITIONS} _CRT_SECURE_NO_WARNINGS)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE" OR type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+        # The linker would embed a manifest of its own: the DLL carries its
+        # own as resource 2 (two would not link), and a program's embedded
+        # one would hide the manifest file that the tests put beside it.
+        target_link_options(${target} PRIVATE /MANIFEST:NO)
+    endif()
+endfunction()
+
+# A program whose entry point is wmain: mingw-w64's GCC must be told so;
+# Visual C++'s linker finds it by itself.
+function(brindlemoss_wide_entry_point target)
+    if(NOT MSVC)
+        target_link_options(${target} PRIVATE -municode)
+    endif()
 endfunction()

@@ -5,12 +5,7 @@
 
 #include "class_table.h"
 #include "module.h"
-
-#if defined(__GLIBCXX__)
-namespace __gnu_cxx {
-void __freeres() noexcept;
-}
-#endif
+#include "portability.h"
 
 namespace {
 
@@ -22,12 +17,7 @@ namespace {
 // any more.
 struct RuntimeArenaRelease {
     RuntimeArenaRelease() noexcept {}
-    ~RuntimeArenaRelease()
-    {
-#if defined(__GLIBCXX__)
-        __gnu_cxx::__freeres();
-#endif
-    }
+    ~RuntimeArenaRelease() { brindlemoss::ReleaseRuntimeArena(); }
 };
 RuntimeArenaRelease g_runtimeArenaRelease;
 

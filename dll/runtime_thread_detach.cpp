@@ -1,5 +1,7 @@
 #include "runtime_thread_detach.h"
 
+#include "portability.h"
+
 // On 32-bit x86 the C++ runtime registers the library's unwind tables while
 // the library is loaded, and that registration goes through the threading
 // library, which gives the loading thread a record of its own: a duplicated
@@ -16,10 +18,12 @@
 //
 // On x86_64 the unwind tables are part of the image and the system finds
 // them without the runtime: nothing that the library does at load or in an
-// ordinary call reaches the threading library, and no record is made.
+// ordinary call reaches the threading library, and no record is made. The
+// same holds for Visual C++'s runtime on either architecture, whose TLS
+// callbacks (thread_local destructors) must hear of no thread's end early.
 void DetachRuntimeFromThisThread(HINSTANCE module) noexcept
 {
-#if defined(__i386__)
+#if BRINDLEMOSS_RUNTIME_REGISTERS_UNWIND_TABLES
     const auto* base = reinterpret_cast<const BYTE*>(module);
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
     const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);

@@ -2,6 +2,7 @@
 
 #include "byte_buffer.h"
 #include "file_transfers.h"
+#include "portability.h"
 
 #include <cstring>
 #include <limits>
@@ -37,7 +38,7 @@ EncodeOutcome WriteUtf16(HANDLE file, BSTR text)
     const std::size_t units = SysStringLen(text);
     auto buffer = AllocateBuffer(2 * units);
     if (!buffer) return EncodeOutcome::kOutOfMemory;
-    if (BigEndian) {
+    if constexpr (BigEndian) {
         std::uint8_t* out = buffer.get();
         for (std::size_t i = 0; i < units; ++i) {
             const std::uint16_t unit = text[i];
@@ -53,7 +54,7 @@ EncodeOutcome WriteUtf16(HANDLE file, BSTR text)
 template <bool BigEndian>
 void PutCodePoint(std::uint8_t* out, std::uint32_t codePoint)
 {
-    if (BigEndian) codePoint = __builtin_bswap32(codePoint);
+    if constexpr (BigEndian) codePoint = brindlemoss::ByteSwap32(codePoint);
     std::memcpy(out, &codePoint, 4);
 }
 

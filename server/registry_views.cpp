@@ -16,9 +16,8 @@ std::wstring ClassKeyOf(const CLSID& clsid) { return std::wstring(L"CLSID\\") + 
 // own key, which must not pass for the other architecture's.
 bool SystemHasOtherView() noexcept
 {
-    if (sizeof(void*) == 8) return true;
     BOOL wow64 = FALSE;
-    return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+    return sizeof(void*) == 8 || (IsWow64Process(GetCurrentProcess(), &wow64) && wow64);
 }
 
 } // namespace

@@ -91,6 +91,7 @@ TEST_F(ByteFileTest, ReadFailuresLeaveAnEmptyVariant)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (UnstagedFixture(c.name)) continue;
         PublishSentinel();
         UniqueVariant result;
         result->vt = VT_I4;
@@ -258,6 +259,7 @@ TEST_F(ByteFileTest, WriteFailuresOfTheFileSystemArePublished)
     ByteArrayVariant data(Bytes(1 << 20, 0x5A));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (UnstagedFixture(c.name)) continue;
         PublishSentinel();
         EXPECT_EQ(Write(c.name, data.value), c.failure.code);
         EXPECT_TRUE(Published(c.failure));
@@ -268,6 +270,7 @@ TEST_F(ByteFileTest, WriteFailuresOfTheFileSystemArePublished)
 
 TEST_F(ByteFileTest, WriteOfAFewBytesToAFullDiskIsReportedToo)
 {
+    if (UnstagedFixture(UnixFixture("full.bin"))) GTEST_SKIP() << "no full disk is staged on this host";
     // A buffered stream would take these bytes and lose them at closing.
     ByteArrayVariant data({1, 2, 3});
     EXPECT_EQ(Write(UnixFixture("full.bin"), data.value), kExpectWriteFileFailed.code);

@@ -219,6 +219,7 @@ TEST_F(WriteStringTest, FailuresOfTheFileSystemArePublished)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (UnstagedFixture(c.name)) continue;
         PublishSentinel();
         EXPECT_EQ(WriteString(c.name, L"some text", c.type), c.failure.code);
         EXPECT_TRUE(Published(c.failure));

@@ -211,6 +211,7 @@ void ApartmentsWhileOthersChurn::Work(Run& run, Barrier& barrier, int t)
     UniqueBstr text = MakeBstr(own + L"\\text.txt");
     UniqueBstr missing = MakeBstr(own + L"\\missing.bin");
     UniqueBstr full = MakeBstr(UnixFixture("full.bin"));
+    const bool fullDiskStaged = !UnstagedFixture(UnixFixture("full.bin"));
     const VARIANT integer = IntegerArgument(t);
 
     auto expect = [&](Failures& failures, const char* what, int round, HRESULT got, HRESULT expected) {
@@ -268,9 +269,11 @@ void ApartmentsWhileOthersChurn::Work(Run& run, Barrier& barrier, int t)
         expect(run.calls, "Read of a missing file", round, file->Read(missing.get(), result.get()),
                kExpectOpenFileFailed.code);
         expectOwnErrorObject(kExpectOpenFileFailed, "after a failed open", round);
-        expect(run.calls, "Write to a full disk", round, file->Write(full.get(), array.value),
-               kExpectWriteFileFailed.code);
-        expectOwnErrorObject(kExpectWriteFileFailed, "after a failed write", round);
+        if (fullDiskStaged) {
+            expect(run.calls, "Write to a full disk", round, file->Write(full.get(), array.value),
+                   kExpectWriteFileFailed.code);
+            expectOwnErrorObject(kExpectWriteFileFailed, "after a failed write", round);
+        }
     }
 }
 

@@ -55,6 +55,7 @@ TEST_F(HandleLeaks, EveryFailurePathOfEveryMethodClosesWhatItOpened)
         const char* what;
         std::function<HRESULT()> call;
         HRESULT result;
+        bool writesToTheFullDisk = false;
     };
     const Case cases[] = {
         {"Read of a missing file", [&] { return Read(folder_ / L"missing.bin"); }, kExpectOpenFileFailed.code},
@@ -63,16 +64,17 @@ TEST_F(HandleLeaks, EveryFailurePathOfEveryMethodClosesWhatItOpened)
         {"Read of a file of 2 GiB", [&] { return Read(UnixFixture("2GiB.bin")); }, E_OUTOFMEMORY},
         {"Read without a name", [&] { UniqueVariant r; return file_->Read(nullptr, r.get()); }, E_POINTER},
         {"Read without a result", [&] { return file_->Read(MakeBstr(plainFile).get(), nullptr); }, E_POINTER},
-        {"Write to a full disk", [&] { return Write(full, bytes.value); }, kExpectWriteFileFailed.code},
+        {"Write to a full disk", [&] { return Write(full, bytes.value); }, kExpectWriteFileFailed.code, true},
         {"Write into a folder", [&] { return Write(folder_ / L"folder", bytes.value); }, kExpectOpenFileFailed.code},
         {"Write below a plain file", [&] { return Write(plainFile + L"\\sub\\x.bin", bytes.value); },
          kExpectCreateFailed.code},
         {"Write of a string", [&] { return Write(folder_ / L"w.bin", *text.get()); }, E_INVALIDARG},
         {"Write of two dimensions", [&] { return Write(folder_ / L"w.bin", *twoDimensions.get()); }, E_OUTOFMEMORY},
         {"WriteString's mark to a full disk", [&] { return WriteString(full, words.get(), UTIL_ENCODE_TYPE_UTF8); },
-         kExpectWriteFileFailed.code},
+         kExpectWriteFileFailed.code, true},
         {"WriteString's text to a full disk",
-         [&] { return WriteString(full, words.get(), UTIL_ENCODE_TYPE_DEFAULT_LOCALE); }, kExpectWriteFileFailed.code},
+         [&] { return WriteString(full, words.get(), UTIL_ENCODE_TYPE_DEFAULT_LOCALE); }, kExpectWriteFileFailed.code,
+         true},
         {"WriteString of a lone surrogate in UTF-32",
          [&] { return WriteString(folder_ / L"s.txt", lone.get(), UTIL_ENCODE_TYPE_UTF32LE); },
          kExpectWriteFileFailed.code},
@@ -91,6 +93,7 @@ TEST_F(HandleLeaks, EveryFailurePathOfEveryMethodClosesWhatItOpened)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.result == kExpectReadFileFailed.code && !FileExists(shortRead)) continue; // not staged here
+        if (c.writesToTheFullDisk && UnstagedFixture(full)) continue;
         // The first call may make what the platform keeps for good.
         ASSERT_EQ(c.call(), c.result);
         const std::map<int, DWORD> before = HandleCountsByKind();

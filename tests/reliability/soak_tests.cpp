@@ -85,6 +85,9 @@ TEST(Soak, HundredThousandCallsLeaveThePrivateMemoryFlat)
     UniqueBstr missing = MakeBstr(folder / L"missing.bin");
     UniqueBstr underPlainFile = MakeBstr(folder / L"plain.bin\\sub\\x.bin");
     UniqueBstr shortRead = MakeBstr(UnixFixture("short-read.bin"));
+    // A host that stages no file that reads short (Windows) fails to open it instead.
+    const HRESULT shortReadFailure =
+        UnstagedFixture(UnixFixture("short-read.bin")) ? kExpectOpenFileFailed.code : kExpectReadFileFailed.code;
     std::wstring many;
     while (many.size() < 512) many += L"soak \u20AC \U0001F600 text ";
     UniqueBstr words = MakeBstr(many);
@@ -113,7 +116,7 @@ TEST(Soak, HundredThousandCallsLeaveThePrivateMemoryFlat)
         {"Read that gets fewer bytes than the size",
          [&] {
              UniqueVariant result;
-             return file->Read(shortRead.get(), result.get()) == kExpectReadFileFailed.code;
+             return file->Read(shortRead.get(), result.get()) == shortReadFailure;
          }},
         {"Write of an integer", [&] { return file->Write(own.get(), integer) == E_INVALIDARG; }},
         {"Write of a reference to a reference",

@@ -17,6 +17,38 @@ using Microsoft::WRL::ComPtr;
 // __stdcall caller does (nothing is taken off the stack afterwards), stores
 // its result and returns how far the stack pointer moved over the call:
 // 0 when the callee removed exactly its arguments.
+#if defined(_MSC_VER)
+// Visual C++ takes no assembler text at file scope: the same instructions
+// as a function with no prologue of the compiler's.
+extern "C" __declspec(naked) long __cdecl StackMovementOfCall(void*, const void*, unsigned, HRESULT*)
+{
+    __asm {
+        push ebp
+        mov ebp, esp
+        push ebx
+        push esi
+        push edi
+        mov ebx, esp
+        mov ecx, [ebp + 16]
+        sub esp, ecx
+        mov edi, esp
+        mov esi, [ebp + 12]
+        cld
+        rep movsb
+        call dword ptr [ebp + 8]
+        mov ecx, [ebp + 20]
+        mov [ecx], eax
+        mov eax, esp
+        sub eax, ebx
+        mov esp, ebx
+        pop edi
+        pop esi
+        pop ebx
+        pop ebp
+        ret
+    }
+}
+#else
 extern "C" long StackMovementOfCall(void* method, const void* arguments, unsigned bytes, HRESULT* result);
 asm(R"(
     .text
@@ -46,6 +78,7 @@ _StackMovementOfCall:
     popl %ebp
     ret
 )");
+#endif
 
 namespace {
 

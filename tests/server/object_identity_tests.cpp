@@ -264,6 +264,6 @@ TEST_P(UntrustedCallers, AreRefusedEveryFileAccess)
 }
 
 INSTANTIATE_TEST_SUITE_P(StandaloneAndAggregated, UntrustedCallers, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Aggregated" : "Standalone"; });
+                         [](const auto& instance) { return instance.param ? "Aggregated" : "Standalone"; });
 
 } // namespace

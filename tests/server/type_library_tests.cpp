@@ -6,6 +6,7 @@
 #include "architecture.h"
 #include "built_dll_resources.h"
 #include "scratch_folder.h"
+#include "test_environment.h"
 #include "type_information.h"
 #include "unique_resource.h"
 
@@ -90,8 +91,14 @@ TEST_F(TypeLibraryTest, LibraryAttributes)
     EXPECT_EQ(kTargetSystem, attributes->syskind);
     EXPECT_EQ(1, attributes->wMajorVerNum);
     EXPECT_EQ(0, attributes->wMinorVerNum);
-    // None was written; the loader adds LIBFLAG_FHASDISKIMAGE to any library read from a file.
-    EXPECT_EQ(LIBFLAG_FHASDISKIMAGE, attributes->wLibFlags);
+    // None was written. LIBFLAG_FHASDISKIMAGE is the loader's own: Wine's adds
+    // it to any library read from a file; Windows documents that it may be
+    // set and that a reader is to ignore it.
+    if (RunningUnderWine()) {
+        EXPECT_EQ(LIBFLAG_FHASDISKIMAGE, attributes->wLibFlags);
+    } else {
+        EXPECT_EQ(0, attributes->wLibFlags & ~LIBFLAG_FHASDISKIMAGE);
+    }
 
     const Documentation library = DocumentationOf(library_.Get(), -1);
     EXPECT_EQ(L"BrindlemossLib", library.name);
@@ -129,10 +136,12 @@ TEST_F(TypeLibraryTest, ThreeTypesInOrderWithTheirAttributes)
         WORD implementedTypes;
         WORD tableSize;
     };
-    // The library stores 0x11C0 for the dual interface. Wine's loader reports
-    // the dispatch half without TYPEFLAG_FOLEAUTOMATION (0x10C0), listing the
-    // seven IUnknown and IDispatch methods before the three of its own; the
-    // table half keeps all four flags (0x11C0) and its ten slots, a pointer each.
+    // The library stores 0x11C0 for the dual interface. The loader reports
+    // the dispatch half without TYPEFLAG_FOLEAUTOMATION (0x10C0): Windows
+    // documents that a dispinterface never carries it, and Wine's loader
+    // does the same. That half lists the seven IUnknown and IDispatch methods
+    // before the three of its own; the table half keeps all four flags
+    // (0x11C0) and its ten slots, a pointer each.
     const Expected types[] = {
         {kClass, TKIND_COCLASS, L"BinaryFile", L"BinaryFile Class", CLSID_BinaryFile, TYPEFLAG_FCANCREATE, 0, 0,
             1, 0},
