@@ -66,6 +66,22 @@ same_dlls() {
         unzip -p "$zip" x86/Brindlemoss.dll | cmp -s - "$program_files_x86/Brindlemoss.dll"
 }
 check "the installed DLLs are the zip's" same_dlls
+check "the notices are installed beside each DLL" \
+    test -f "$program_files/THIRD-PARTY-NOTICES.txt" -a -f "$program_files_x86/THIRD-PARTY-NOTICES.txt"
+# What Add/Remove Programs shows, and the conditions that refuse an older or
+# a 32-bit Windows with a message.
+uninstall_entry() { # uninstall_entry <value name>
+    run_as x64 reg query "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{$(python3 \
+        "$root/packaging/product_code.py" "$version")}" /v "$1" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$1 *REG_[A-Z]* *//p"
+}
+check "Add/Remove Programs offers no Modify" equals "$(uninstall_entry NoModify)" 0x1
+check "Add/Remove Programs shows the package's comments" sh -c '[ -n "$1" ]' - "$(uninstall_entry Comments)"
+launch_conditions() {
+    conditions=$(msiinfo export "$msi" LaunchCondition | tr -d '\r')
+    printf '%s\n' "$conditions" | grep -qF "$(printf 'Installed OR VersionNT >= 600\tBrindlemoss %s needs Windows Vista or later.' "$version")" &&
+        printf '%s\n' "$conditions" | grep -qF "$(printf 'Installed OR VersionNT64\tThis package is for 64-bit Windows.')"
+}
+check "the package refuses Windows before Vista and 32-bit Windows, with a message" launch_conditions
 registration_snapshot 'C:\Program Files\Brindlemoss' 'C:\Program Files (x86)\Brindlemoss' >"$work/msi.registry"
 same_registry() { diff "$work/zip.registry" "$work/msi.registry" | sed 's/^/     /'; cmp -s "$work/zip.registry" "$work/msi.registry"; }
 check "the package writes what regsvr32 wrote, view by view" same_registry
