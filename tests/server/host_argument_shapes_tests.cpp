@@ -2,7 +2,7 @@
 // IDispatch::Invoke, and what the server does with each today.
 #include "binary_file_instance.h"
 #include "expected_failures.h"
-#include "late_bound_caller.h"
+#include "late_bound_test.h"
 #include "registered_type_library.h"
 #include "scratch_folder.h"
 
@@ -71,20 +71,14 @@ const Bytes kUtf16BE = {0xFE, 0xFF, 0x00, 0x41, 0x20, 0xAC};
 const Bytes kUtf32LE = {0xFF, 0xFE, 0x00, 0x00, 0x41, 0x00, 0x00, 0x00, 0xAC, 0x20, 0x00, 0x00};
 const Bytes kUtf32BE = {0x00, 0x00, 0xFE, 0xFF, 0x00, 0x00, 0x00, 0x41, 0x00, 0x00, 0x20, 0xAC};
 
-class HostArgumentShapes : public ::testing::Test {
+class HostArgumentShapes : public LateBoundTest {
 protected:
     void SetUp() override
     {
+        // The ANSI rows' bytes are those of code page 1252.
         ASSERT_EQ(GetACP(), 1252u);
-        ASSERT_EQ(RegisterBuiltTypeLibrary(), S_OK);
-        ASSERT_EQ(CreateBinaryFile(nullptr, IID_IDispatch, reinterpret_cast<void**>(dispatch_.GetAddressOf())),
-                  S_OK);
-        caller_.emplace(dispatch_);
+        LateBoundTest::SetUp();
     }
-
-    ComPtr<IDispatch> dispatch_;
-    std::optional<LateBoundCaller> caller_;
-    ScratchFolder folder_;
 };
 
 TEST_F(HostArgumentShapes, EachHostsCallReachesTheMethodAsToday)

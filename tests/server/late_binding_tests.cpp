@@ -3,7 +3,7 @@
 #include "aggregate_controller.h"
 #include "binary_file_instance.h"
 #include "expected_failures.h"
-#include "late_bound_caller.h"
+#include "late_bound_test.h"
 #include "registered_type_library.h"
 #include "scratch_folder.h"
 #include "type_information.h"
@@ -20,20 +20,7 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 
-class LateBinding : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(RegisterBuiltTypeLibrary(), S_OK);
-        ASSERT_EQ(CreateBinaryFile(nullptr, IID_IDispatch, reinterpret_cast<void**>(dispatch_.GetAddressOf())),
-                  S_OK);
-        caller_.emplace(dispatch_);
-    }
-
-    ComPtr<IDispatch> dispatch_;
-    std::optional<LateBoundCaller> caller_;
-    ScratchFolder folder_;
-};
+using LateBinding = LateBoundTest;
 
 TEST_F(LateBinding, NamesMapToDispatchIdentifiers)
 {
