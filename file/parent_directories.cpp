@@ -31,10 +31,10 @@ bool IsLiteralName(const wchar_t* filename)
 }
 
 // The full path of `filename` in `fullPath`, with its length; 0 when the
-// name cannot be resolved or is too long.
-DWORD FullPathOf(const wchar_t* filename, wchar_t (&fullPath)[kFullPathCapacity])
+// name cannot be resolved or is too long. A literal name is its own.
+DWORD FullPathOf(const wchar_t* filename, bool literal, wchar_t (&fullPath)[kFullPathCapacity])
 {
-    if (IsLiteralName(filename)) {
+    if (literal) {
         const std::size_t length = std::wcslen(filename);
         if (length > kFullPathLimit - 1) return 0;
         std::wmemcpy(fullPath, filename, length);
@@ -63,12 +63,12 @@ bool NamesOnlyPlainDirectories(const wchar_t* filename, const PathSegments& segm
 bool CBinaryFile::CreateParentDirectories(const wchar_t* filename) noexcept
 {
     try {
+        const bool literal = IsLiteralName(filename);
         wchar_t fullPath[kFullPathCapacity] = {};
-        const DWORD length = FullPathOf(filename, fullPath);
+        const DWORD length = FullPathOf(filename, literal, fullPath);
         if (length == 0) return false;
         fullPath[length] = L'\0';
 
-        const bool literal = IsLiteralName(filename);
         const PathSegments segments = SplitPathSegments(fullPath, static_cast<std::int32_t>(length));
         const auto count = static_cast<std::int32_t>(segments.size());
         const std::int32_t first = FirstSegmentBelowVolumeRoot(segments);
