@@ -38,9 +38,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 stage=$work/zip
 
-# Text files for Windows: CRLF line ends.
-crlf() { sed 's/\r*$/\r/' "$1" >"$2"; }
-
 for architecture in x64 x86; do
     tree=$(tree_of $architecture)
     mkdir -p "$stage/$architecture"
@@ -62,10 +59,7 @@ sed "s/@VERSION@/$version/g" "$here/README.txt.in" >"$work/README.txt"
 crlf "$work/README.txt" "$stage/README.txt"
 crlf "$root/CHANGELOG.md" "$stage/CHANGELOG.md"
 # What the links of the two DLLs pulled in, each library with its licence.
-python3 "$here/third_party_notices.py" --libraries "$here/third_party_libraries.tsv" \
-    --map "$x64/bin/Brindlemoss.map" --map "$x86/bin/Brindlemoss.map" --version "$version" \
-    --output "$work/THIRD-PARTY-NOTICES.txt"
-crlf "$work/THIRD-PARTY-NOTICES.txt" "$stage/THIRD-PARTY-NOTICES.txt"
+write_notices "$version" "$stage/THIRD-PARTY-NOTICES.txt"
 for license in LICENSE LICENSE.txt COPYING; do
     if [ -f "$root/$license" ]; then crlf "$root/$license" "$stage/LICENSE"; break; fi
 done

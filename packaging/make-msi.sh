@@ -46,11 +46,9 @@ for architecture in x64 x86; do
     eval "file_version_$architecture=\$file_version"
 done
 # The notices of the libraries linked into the DLLs, beside each DLL.
-python3 "$here/third_party_notices.py" --libraries "$here/third_party_libraries.tsv" \
-    --map "$x64/bin/Brindlemoss.map" --map "$x86/bin/Brindlemoss.map" --version "$version" \
-    --output "$work/notices.txt"
+write_notices "$version" "$work/notices.txt"
 for architecture in x64 x86; do
-    sed 's/\r*$/\r/' "$work/notices.txt" >"$work/$architecture/THIRD-PARTY-NOTICES.txt"
+    cp "$work/notices.txt" "$work/$architecture/THIRD-PARTY-NOTICES.txt"
     touch -d "@$epoch" "$work/$architecture/THIRD-PARTY-NOTICES.txt"
 done
 if [ "$file_version_x64" != "$file_version_x86" ]; then

@@ -102,6 +102,15 @@ release_in() { # release_in <dist dir>
     version=${zip##*/Brindlemoss-}
     version=${version%-windows.zip}
 }
+# A text file for Windows: CRLF line ends.
+crlf() { sed 's/\r*$/\r/' "$1" >"$2"; } # crlf <input> <output>
+# The release's third-party notices, for Windows, from the linker maps of
+# both trees ($x64, $x86).
+write_notices() { # write_notices <version> <output>
+    python3 "$root/packaging/third_party_notices.py" --libraries "$root/packaging/third_party_libraries.tsv" \
+        --map "$x64/bin/Brindlemoss.map" --map "$x86/bin/Brindlemoss.map" --version "$1" --output "$2.lf" &&
+        crlf "$2.lf" "$2" && rm -f "$2.lf"
+}
 # Both architectures' trees, given as folders of any form.
 use_trees() { use_tree x64 "$(cd "$1" && pwd)" && use_tree x86 "$(cd "$2" && pwd)"; } # use_trees <x64 tree> <x86 tree>
 trees_under() { use_tree x64 "$1/${2:-}x64" && use_tree x86 "$1/${2:-}x86"; } # trees_under <build root> [<name's start>]
