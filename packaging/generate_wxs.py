@@ -2,34 +2,53 @@
 """Writes the installer package's source (.wxs) from the registrations that
 the two DLLs made themselves (capture_registration's records).
 
-    generate_wxs.py --version 1.1.0 --x64 capture.txt 'Z:\\...\\Brindlemoss.dll'
+    generate_wxs.py --package x64 --version 1.1.0 --x64 capture.txt 'Z:\\...\\Brindlemoss.dll'
                     --x86 capture.txt 'Z:\\...\\Brindlemoss.dll' --output pkg.wxs
+    generate_wxs.py --package x86 --version 1.1.0 --x86 capture.txt 'Z:\\...\\Brindlemoss.dll'
+                    --output pkg.wxs
+
+The x64 package is for 64-bit Windows and holds both DLLs; the x86 package
+is for 32-bit Windows and holds the x86 DLL alone. Each refuses the other's
+Windows: on 64-bit Windows the x86 package alone would leave the 64-bit
+hosts without the class, and the two packages would own the same keys.
 
 Each architecture's entries go into a component of that architecture, so
 Windows Installer writes them in the same registry view as that
 architecture's regsvr32. The DLL's path and folder, as the capture saw them,
 become the installed file and folder.
 
-Keys that both views share (all but CLSID and Interface, the classes root's
-redirected keys) are written by both registrations; the package writes each
-such value once, from the 64-bit component (see split_rows).
+In the x64 package, keys that both views share (all but CLSID and
+Interface, the classes root's redirected keys) are written by both
+registrations; the package writes each such value once, from the 64-bit
+component (see split_rows).
 """
+import os
 import argparse
 import sys
 import uuid
 from xml.sax.saxutils import quoteattr
 
-# Fixed for the life of the product: Windows Installer finds older versions
-# to replace by the upgrade code, and a component's code must stay with its
-# resources across versions.
-UPGRADE_CODE = "1AC2A937-88B4-4E74-985E-440DF49F563C"
-COMPONENT_CODES = {
-    "x64": "57AACD4E-D7EB-4112-A7EB-D7C0E8F45EBE",
-    "x86": "6056E0CF-87EF-49C0-A27F-0DF8E6DCDEE0",
+# Fixed for the life of the product, per package: Windows Installer finds
+# older versions to replace by the upgrade code, and a component's code must
+# stay with its resources across versions (the x86 package's component also
+# holds the keys that the x64 package writes from its 64-bit one, so it has
+# a code of its own).
+UPGRADE_CODES = {
+    "x64": "1AC2A937-88B4-4E74-985E-440DF49F563C",
+    "x86": "8C1F7A52-3E0B-4D6A-9B57-2F4E6C0D81A3",
 }
-# The product code changes with every version (a major upgrade needs that)
-# and is the same for two builds of one version.
-PRODUCT_NAMESPACE = uuid.UUID(UPGRADE_CODE)
+COMPONENT_CODES = {
+    ("x64", "x64"): "57AACD4E-D7EB-4112-A7EB-D7C0E8F45EBE",
+    ("x64", "x86"): "6056E0CF-87EF-49C0-A27F-0DF8E6DCDEE0",
+    ("x86", "x86"): "D4B0E9A6-71C2-4F3E-8A5D-6B9C2E17F048",
+}
+
+
+def product_code(package, version):
+    """Changes with every version (a major upgrade needs that) and is the
+    same for two builds of one version."""
+    return str(uuid.uuid5(uuid.UUID(UPGRADE_CODES[package]), version)).upper()
+
 
 # The classes root's keys that WoW64 keeps one copy of per view.
 REDIRECTED = {"clsid", "interface"}
@@ -128,11 +147,11 @@ def split_rows(rows_x64, rows_x86):
     return {**rows_x64, **moved}, kept_x86
 
 
-def component(architecture, rows, indent):
+def component(package, architecture, rows, indent):
     win64, _, _, file_id = ARCHITECTURES[architecture]
     pad = " " * indent
     lines = [
-        f'{pad}<Component Id="Server.{architecture}" Guid="{COMPONENT_CODES[architecture]}" Win64="{win64}">',
+        f'{pad}<Component Id="Server.{architecture}" Guid="{COMPONENT_CODES[(package, architecture)]}" Win64="{win64}">',
         f'{pad}  <File Id="{file_id}" Name="Brindlemoss.dll" Source="{architecture}/Brindlemoss.dll" KeyPath="yes"/>',
         f'{pad}  <File Id="Notices.{architecture}" Name="THIRD-PARTY-NOTICES.txt"'
         f' Source="{architecture}/THIRD-PARTY-NOTICES.txt"/>',
@@ -151,39 +170,71 @@ def component(architecture, rows, indent):
     return "\n".join(lines)
 
 
-def wxs(version, rows_x64, rows_x86):
-    product_code = str(uuid.uuid5(PRODUCT_NAMESPACE, version)).upper()
-    x64, x86 = split_rows(rows_x64, rows_x86)
+PLATFORM_CONDITIONS = {
+    "x64": ("Installed OR VersionNT64", "This package is for 64-bit Windows. On 32-bit Windows install Brindlemoss-{version}-x86.msi."),
+    "x86": (
+        "Installed OR NOT VersionNT64",
+        "This package is for 32-bit Windows. On 64-bit Windows install Brindlemoss-{version}-x64.msi,"
+        " which serves 64-bit and 32-bit programs alike.",
+    ),
+}
+
+
+def kilobytes(paths):
+    """What Add/Remove Programs shows as the size: the files, rounded up."""
+    return sum((os.path.getsize(path) + 1023) // 1024 for path in paths)
+
+
+def folder(architecture, component_text):
+    _, program_files, folder_id, _ = ARCHITECTURES[architecture]
+    return f"""      <Directory Id="{program_files}">
+        <Directory Id="{folder_id}" Name="Brindlemoss">
+{component_text}
+        </Directory>
+      </Directory>"""
+
+
+def wxs(package, version, rows, size):
+    if package == "x64":
+        parts = dict(zip(("x64", "x86"), split_rows(rows["x64"], rows["x86"])))
+        architectures = ("x64", "x86")
+        described = "x64 and x86"
+    else:
+        parts = {"x86": rows["x86"]}
+        architectures = ("x86",)
+        described = "x86"
+    main_folder = ARCHITECTURES[architectures[0]][2]
+    platform_condition, platform_message = PLATFORM_CONDITIONS[package]
+    folders = "\n".join(folder(a, component(package, a, parts[a], 10)) for a in architectures)
+    references = "\n".join(f'      <ComponentRef Id="Server.{a}"/>' for a in architectures)
     return f"""<?xml version="1.0" encoding="utf-8"?>
 <!-- Generated by packaging/generate_wxs.py from the DLLs' own registration. -->
 <Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
-  <Product Id="{product_code}" Name="Brindlemoss {version}" Language="1033" Version="{version}"
-           Manufacturer="Brindlemoss" UpgradeCode="{UPGRADE_CODE}">
+  <Product Id="{product_code(package, version)}" Name="Brindlemoss {version}" Language="1033" Version="{version}"
+           Manufacturer="Brindlemoss" UpgradeCode="{UPGRADE_CODES[package]}">
     <Package InstallerVersion="500" Compressed="yes" InstallScope="perMachine"
-             Description="Brindlemoss {version}: BinaryFile COM server, x64 and x86"/>
+             Description="Brindlemoss {version}: BinaryFile COM server, {described}"/>
     <MajorUpgrade DowngradeErrorMessage="A newer version of Brindlemoss is already installed. Remove it first to install version {version}."/>
     <!-- The oldest Windows that has every function the DLLs import: Vista
          (6.0), for GetTickCount64, CompareStringOrdinal and RegDeleteTreeW. -->
     <Condition Message="Brindlemoss {version} needs Windows Vista or later.">Installed OR VersionNT &gt;= 600</Condition>
-    <Condition Message="This package is for 64-bit Windows. On 32-bit Windows install Brindlemoss-{version}-x86.msi.">Installed OR VersionNT64</Condition>
+    <Condition Message={quoteattr(platform_message.format(version=version))}>{platform_condition}</Condition>
     <Property Id="ARPNOMODIFY" Value="1"/>
-    <Property Id="ARPCOMMENTS" Value="BinaryFile: whole files as bytes and texts in a chosen encoding, for scripts and programs (x64 and x86)"/>
+    <Property Id="ARPCOMMENTS" Value="BinaryFile: whole files as bytes and texts in a chosen encoding, for scripts and programs ({described})"/>
+    <Property Id="ARPSIZE" Value="{size}"/>
+    <!-- wixl sequences an action scheduled After= a standard one at the end
+         of the sequence, after the product is registered: the number puts
+         it right after CostFinalize, which resolves the folders. -->
+    <CustomAction Id="SetInstallLocation" Property="ARPINSTALLLOCATION" Value="[{main_folder}]"/>
+    <InstallExecuteSequence>
+      <Custom Action="SetInstallLocation" Sequence="1001"/>
+    </InstallExecuteSequence>
     <Media Id="1" Cabinet="Brindlemoss.cab" EmbedCab="yes"/>
     <Directory Id="TARGETDIR" Name="SourceDir">
-      <Directory Id="ProgramFiles64Folder">
-        <Directory Id="BrindlemossFolder64" Name="Brindlemoss">
-{component("x64", x64, 10)}
-        </Directory>
-      </Directory>
-      <Directory Id="ProgramFilesFolder">
-        <Directory Id="BrindlemossFolder32" Name="Brindlemoss">
-{component("x86", x86, 10)}
-        </Directory>
-      </Directory>
+{folders}
     </Directory>
     <Feature Id="Server" Level="1">
-      <ComponentRef Id="Server.x64"/>
-      <ComponentRef Id="Server.x86"/>
+{references}
     </Feature>
   </Product>
 </Wix>
@@ -192,19 +243,30 @@ def wxs(version, rows_x64, rows_x86):
 
 def main():
     parser = argparse.ArgumentParser()
+    parser.add_argument("--package", choices=("x64", "x86"), default="x64")
     parser.add_argument("--version", required=True)
-    parser.add_argument("--x64", nargs=2, required=True, metavar=("CAPTURE", "DLL_PATH"))
+    parser.add_argument("--x64", nargs=2, metavar=("CAPTURE", "DLL_PATH"))
     parser.add_argument("--x86", nargs=2, required=True, metavar=("CAPTURE", "DLL_PATH"))
     parser.add_argument("--output", required=True)
     arguments = parser.parse_args()
+    architectures = ("x64", "x86") if arguments.package == "x64" else ("x86",)
+    if arguments.package == "x64" and not arguments.x64:
+        parser.error("the x64 package needs --x64")
+    # The files as wixl finds them: <architecture>/<name>, beside the output.
+    base = os.path.dirname(os.path.abspath(arguments.output))
+    files = [
+        os.path.join(base, architecture, name)
+        for architecture in architectures
+        for name in ("Brindlemoss.dll", "THIRD-PARTY-NOTICES.txt")
+    ]
     try:
         rows = {}
-        for architecture in ("x64", "x86"):
+        for architecture in architectures:
             capture, dll_path = getattr(arguments, architecture)
             keys, values = read_capture(capture)
             rows[architecture] = registry_rows(keys, values, dll_path, architecture)
-        text = wxs(arguments.version, rows["x64"], rows["x86"])
-    except CaptureError as error:
+        text = wxs(arguments.package, arguments.version, rows, kilobytes(files))
+    except (CaptureError, OSError) as error:
         print(f"generate_wxs: {error}", file=sys.stderr)
         return 1
     with open(arguments.output, "w", encoding="utf-8", newline="\n") as output:

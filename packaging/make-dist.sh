@@ -4,15 +4,21 @@
 # Writes the release into <dist dir>: Brindlemoss-<version>-windows.zip
 # (each architecture's DLL, type library and assembly manifest, the scripts,
 # the header and the examples, the history of versions and the notices of
-# the libraries linked into the DLLs),
-# Brindlemoss-<version>-x64.msi and SHA256SUMS. The version is the
-# project's (CMakeLists.txt), read from the trees' caches; it must be the
-# one in the DLLs' version resources too. Times in the zip and the package
-# are the commit's (SOURCE_DATE_EPOCH, when set, wins).
+# the libraries linked into the DLLs), Brindlemoss-<version>-x64.msi (for
+# 64-bit Windows: both DLLs), Brindlemoss-<version>-x86.msi (for 32-bit
+# Windows) and SHA256SUMS. The version is the project's (CMakeLists.txt),
+# read from the trees' caches; it must be the one in the DLLs' version
+# resources too. Times in the zip and the packages are the commit's
+# (SOURCE_DATE_EPOCH, when set, wins).
+#
+# When the environment names the publisher's certificate (see signing.sh),
+# the DLLs are signed once stripped, before the zip and the packages take
+# them, and each package before the checksums are written.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/tools/driver.sh"
+. "$root/packaging/signing.sh"
 need_arguments 3 "<x64 tree> <x86 tree> <dist dir>" $#
 here=$root/packaging
 use_trees "$1" "$2"
@@ -33,6 +39,9 @@ for tree in "$x64" "$x86"; do
 done
 SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}
 export SOURCE_DATE_EPOCH
+# Asked before anything is made: a certificate named wrongly stops here.
+signed=no
+if signing_requested; then signed=yes; fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -43,6 +52,7 @@ for architecture in x64 x86; do
     mkdir -p "$stage/$architecture"
     # Copies are stripped; the build tree keeps the DLL with its symbols.
     "$(tool_prefix_of $architecture)-strip" -o "$stage/$architecture/Brindlemoss.dll" "$tree/bin/Brindlemoss.dll"
+    [ $signed = no ] || sign_file "$stage/$architecture/Brindlemoss.dll"
     cp "$tree/type_library/Brindlemoss.tlb" "$stage/$architecture/Brindlemoss.tlb"
     # Beside its DLL, for use without registration; it names the DLL by
     # its file name alone, so the two must stay together.
@@ -66,11 +76,19 @@ done
 
 mkdir -p "$dist"
 zip=Brindlemoss-$version-windows.zip
-msi=Brindlemoss-$version-x64.msi
 # An earlier version's release in the same folder goes: the tests find the
 # release by its name's pattern.
 rm -f "$dist"/Brindlemoss-*-windows.zip "$dist"/Brindlemoss-*.msi "$dist/SHA256SUMS"
 python3 "$here/make_zip.py" "$dist/$zip" "$stage"
-sh "$here/make-msi.sh" "$x64" "$x86" "$version" "$dist/$msi"
-(cd "$dist" && sha256sum "$zip" "$msi" >SHA256SUMS)
-echo "make-dist.sh: wrote $dist/$zip, $dist/$msi and $dist/SHA256SUMS"
+files=$zip
+for package in x64 x86; do
+    msi=Brindlemoss-$version-$package.msi
+    sh "$here/make-msi.sh" $package "$x64" "$x86" "$stage" "$version" "$dist/$msi"
+    [ $signed = no ] || sign_file "$dist/$msi"
+    files="$files $msi"
+done
+# The names hold no spaces.
+# shellcheck disable=SC2086
+(cd "$dist" && sha256sum $files >SHA256SUMS)
+[ $signed = no ] || echo "make-dist.sh: signed the DLLs and the packages"
+echo "make-dist.sh: wrote $(printf "$dist/%s, " $files)and $dist/SHA256SUMS"

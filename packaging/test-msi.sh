@@ -1,12 +1,13 @@
 #!/bin/sh
 # test-msi.sh <dist dir> <x64 tree> <x86 tree> <work folder>
 #
-# Installs the release's package as a user would, in a fresh Wine prefix:
-# an older package, then this one (major upgrade), then the older one
-# again (refused); the registry equals what the zip's regsvr32
-# registration wrote (<work folder>/zip.registry, from test-zip.sh), view
-# by view, paths aside; the hosts work; /x removes every file, folder and
-# key.
+# Installs the release's package for 64-bit Windows as a user would, in a
+# fresh Wine prefix: an older package, then this one (major upgrade), then
+# the older one again (refused); what Add/Remove Programs shows; the
+# registry equals what the zip's regsvr32 registration wrote (<work
+# folder>/zip.registry, from test-zip.sh), view by view, paths aside; the
+# hosts work; the package for 32-bit Windows is refused here; /x removes
+# every file, folder and key.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/tools/driver.sh"
@@ -20,9 +21,12 @@ prefix=$BRINDLEMOSS_WINEPREFIX
 say "== msi: $msi"
 booted_prefix "$prefix" x64
 older=$work/older.msi
-# Made as make-dist.sh makes the package, in the trees' own prefixes. Its
-# output is shown only when it fails: the checks below then fail too.
-if ! env -u BRINDLEMOSS_WINEPREFIX sh "$root/packaging/make-msi.sh" "$x64" "$x86" 0.9.0 "$older" \
+# Made as make-dist.sh makes the package, from the zip's files, in the
+# trees' own prefixes. Its output is shown only when it fails: the checks
+# below then fail too.
+mkdir -p "$work/staged"
+unzip -q -o "$zip" x64/Brindlemoss.dll x86/Brindlemoss.dll THIRD-PARTY-NOTICES.txt -d "$work/staged"
+if ! env -u BRINDLEMOSS_WINEPREFIX sh "$root/packaging/make-msi.sh" x64 "$x64" "$x86" "$work/staged" 0.9.0 "$older" \
     >"$work/older.log" 2>&1; then
     say "     making the older package failed:"
     sed 's/^/     /' "$work/older.log"
@@ -48,9 +52,7 @@ check "only the new version is installed after the upgrade" upgraded
 # failed.
 downgrade_refused() {
     run_as x64 msiexec /i "$older_windows" /qn /l*v 'C:\downgrade.log' >/dev/null 2>&1 && return 1
-    iconv -f utf-16le -t utf-8 "$prefix/drive_c/downgrade.log" 2>/dev/null | tr -d '\r' >"$work/downgrade.log" &&
-        grep -q 'Logging started' "$work/downgrade.log" ||
-        tr -d '\r\000' <"$prefix/drive_c/downgrade.log" >"$work/downgrade.log"
+    installer_log "$prefix/drive_c/downgrade.log" >"$work/downgrade.log"
     msiinfo export "$older" LaunchCondition | tr -d '\r' |
         grep -qF "$(printf 'NOT WIX_DOWNGRADE_DETECTED\tA newer version of Brindlemoss is already installed.')" &&
         grep -qF "WIX_DOWNGRADE_DETECTED = {$(python3 "$root/packaging/product_code.py" "$version")}" \
@@ -69,17 +71,19 @@ check "the installed DLLs are the zip's" same_dlls
 check "the notices are installed beside each DLL" \
     test -f "$program_files/THIRD-PARTY-NOTICES.txt" -a -f "$program_files_x86/THIRD-PARTY-NOTICES.txt"
 # What Add/Remove Programs shows, and the conditions that refuse an older or
-# a 32-bit Windows with a message.
-uninstall_entry() { # uninstall_entry <value name>
-    run_as x64 reg query "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{$(python3 \
-        "$root/packaging/product_code.py" "$version")}" /v "$1" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$1 *REG_[A-Z]* *//p"
-}
-check "Add/Remove Programs offers no Modify" equals "$(uninstall_entry NoModify)" 0x1
-check "Add/Remove Programs shows the package's comments" sh -c '[ -n "$1" ]' - "$(uninstall_entry Comments)"
+# a 32-bit Windows with a message. Wine records ARPSIZE as Size and leaves
+# EstimatedSize, which Windows works out itself, at 0.
+check "Add/Remove Programs offers no Modify" equals "$(uninstall_entry x64 x64 "$version" NoModify)" 0x1
+check "Add/Remove Programs shows the package's comments" equals "$(uninstall_entry x64 x64 "$version" Comments)" \
+    "$(msiinfo export "$msi" Property | tr -d '\r' | sed -n 's/^ARPCOMMENTS\t//p')"
+check "Add/Remove Programs shows the install location" \
+    equals "$(uninstall_entry x64 x64 "$version" InstallLocation)" 'C:\Program Files\Brindlemoss\'
+check "Add/Remove Programs shows the installed files' size" \
+    equals "$(uninstall_entry x64 x64 "$version" Size)" "$(kilobytes_of "$program_files" "$program_files_x86")"
 launch_conditions() {
     conditions=$(msiinfo export "$msi" LaunchCondition | tr -d '\r')
     printf '%s\n' "$conditions" | grep -qF "$(printf 'Installed OR VersionNT >= 600\tBrindlemoss %s needs Windows Vista or later.' "$version")" &&
-        printf '%s\n' "$conditions" | grep -qF "$(printf 'Installed OR VersionNT64\tThis package is for 64-bit Windows.')"
+        printf '%s\n' "$conditions" | grep -qF "$(printf 'Installed OR VersionNT64\tThis package is for 64-bit Windows. On 32-bit Windows install Brindlemoss-%s-x86.msi.' "$version")"
 }
 check "the package refuses Windows before Vista and 32-bit Windows, with a message" launch_conditions
 registration_snapshot 'C:\Program Files\Brindlemoss' 'C:\Program Files (x86)\Brindlemoss' >"$work/msi.registry"
@@ -89,6 +93,18 @@ check "the 64-bit script host loads the installed x64 DLL" \
     roundtrip_in_host x64 'C:\Program Files\Brindlemoss' "$work/msi-x64.trace"
 check "the 32-bit script host loads the installed x86 DLL" \
     roundtrip_in_host x86 'C:\Program Files (x86)\Brindlemoss' "$work/msi-x86.trace"
+# The package for 32-bit Windows names this one and installs nothing: the
+# launch conditions failed, and its product is not registered.
+x86_package_refused() {
+    run_as x64 msiexec /i "$(windows_path "$msi_x86")" /qn /l*v 'C:\x86-package.log' >/dev/null 2>&1 && return 1
+    msiinfo export "$msi_x86" LaunchCondition | tr -d '\r' |
+        grep -qF "$(printf 'Installed OR NOT VersionNT64\tThis package is for 32-bit Windows. On 64-bit Windows install Brindlemoss-%s-x64.msi' "$version")" &&
+        installer_log "$prefix/drive_c/x86-package.log" | grep -q 'Action ended .*LaunchConditions\. Return value 0\.' &&
+        ! uninstall_entry x64 x86 "$version" DisplayName >/dev/null 2>&1 &&
+        ! run_as x64 reg query "HKLM\\Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{$(python3 \
+            "$root/packaging/product_code.py" "$version" x86)}" >/dev/null 2>&1
+}
+check "the package for 32-bit Windows is refused here, naming this one" x86_package_refused
 removed() {
     run_as x64 msiexec /x "$msi_windows" /qn || return 1
     [ ! -e "$program_files" ] && [ ! -e "$program_files_x86" ] && registration_empty && ! installed "$version"

@@ -99,6 +99,7 @@ use_tree() { # use_tree <arch> <build tree>
 release_in() { # release_in <dist dir>
     zip=$(ls "$1"/Brindlemoss-*-windows.zip)
     msi=$(ls "$1"/Brindlemoss-*-x64.msi)
+    msi_x86=$(ls "$1"/Brindlemoss-*-x86.msi)
     version=${zip##*/Brindlemoss-}
     version=${version%-windows.zip}
 }
@@ -184,6 +185,26 @@ named_value() { # named_value <arch> <key> <name>
         return 1
 }
 has_key() { run_as "$1" reg query "$2" >/dev/null 2>&1; }
+# A value of an installed package's entry in Add/Remove Programs, as reg of
+# <arch> sees it; fails when it is missing or empty.
+uninstall_entry() { # uninstall_entry <arch> <x64|x86 package> <version> <value name>
+    named_value "$1" "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{$(python3 \
+        "$root/packaging/product_code.py" "$3" "$2")}" "$4"
+}
+# A log of msiexec's /l*v as plain text: Wine writes it in UTF-16 or in
+# the ANSI code page.
+installer_log() { # installer_log <log file>
+    if iconv -f utf-16le -t utf-8 "$1" 2>/dev/null | grep -q 'Logging started'; then
+        iconv -f utf-16le -t utf-8 "$1" | tr -d '\r'
+    else
+        tr -d '\r\000' <"$1"
+    fi
+}
+# The files in <folder...>, in kilobytes each rounded up, added.
+kilobytes_of() { # kilobytes_of <folder...>
+    for _folder in "$@"; do find "$_folder" -type f -printf '%s\n'; done |
+        awk '{ total += int(($1 + 1023) / 1024) } END { print total + 0 }'
+}
 lacks_key() { # lacks_key <arch> <key...>: true when none of the keys is there
     _arch=$1
     shift
@@ -205,12 +226,14 @@ no_registration_left() { # no_registration_left <arch>
     [ $_left = 0 ]
 }
 
-# Every key of the registration with all below it, in both views as
+# Every key of the registration with all below it, in both views (only the
+# x86 one when registry_views says so: a 32-bit Windows has no other) as
 # `reg query /s` shows them, lower-cased; given the folders (Windows names)
 # of the two DLLs, each is written as <x64> or <x86>, so that registrations
 # made from different folders compare.
+registry_views="x64 x86"
 registration_snapshot() { # registration_snapshot [<x64 folder> <x86 folder>]
-    for _view in x64 x86; do
+    for _view in $registry_views; do
         for _key in $registration_keys; do
             say "== $_view $_key"
             run_as "$_view" reg query "HKCR\\$_key" /s 2>/dev/null | tr -d '\r' | sed -e '/^$/d' -e '/^reg: /d'
