@@ -47,8 +47,10 @@ test: build
 	@$(driver) status=0; \
 	run_suites $(ARCHITECTURES) || status=$$?; \
 	if [ "$(ARCHITECTURES)" = "x64 x86" ]; then \
-		{ sh packaging/make-dist.sh "$$x64" "$$x86" $(root)/dist && \
-			sh packaging/test-dist.sh $(root)/dist "$$x64" "$$x86"; } || status=$$?; \
+		if sh packaging/make-dist.sh "$$x64" "$$x86" $(root)/dist; then \
+			sh packaging/test-dist.sh $(root)/dist "$$x64" "$$x86" || status=$$?; \
+			sh packaging/test-signing.sh "$$x64" "$$x86" $(root)/dist || status=$$?; \
+		else status=1; fi; \
 	fi; \
 	exit $$status
 
@@ -71,7 +73,9 @@ clean:
 
 # make dist: installs what is missing, builds both architectures and writes
 #            the release into dist/: the zip of both DLLs with install.cmd,
-#            the x64 installer package and SHA256SUMS.
+#            the installer packages for 64-bit and 32-bit Windows and
+#            SHA256SUMS; signed when the environment names a certificate
+#            (packaging/signing.sh).
 .PHONY: dist
 dist: configure $(root)/x64/build.ninja $(root)/x86/build.ninja
 	@$(driver) for arch in x64 x86; do cmake --build "$$(tree_of $$arch)" || exit 1; done; \

@@ -52,6 +52,8 @@ for architecture in x64 x86; do
     mkdir -p "$stage/$architecture"
     # Copies are stripped; the build tree keeps the DLL with its symbols.
     "$(tool_prefix_of $architecture)-strip" -o "$stage/$architecture/Brindlemoss.dll" "$tree/bin/Brindlemoss.dll"
+    # Signed or not, the same DLL: padded and checksummed as signing would.
+    python3 "$here/pe_align.py" "$stage/$architecture/Brindlemoss.dll"
     [ $signed = no ] || sign_file "$stage/$architecture/Brindlemoss.dll"
     cp "$tree/type_library/Brindlemoss.tlb" "$stage/$architecture/Brindlemoss.tlb"
     # Beside its DLL, for use without registration; it names the DLL by

@@ -13,9 +13,10 @@
 #   BRINDLEMOSS_TIMESTAMP_URL       optional: an RFC 3161 time-stamping
 #                                   service that counter-signs each signature.
 #
-# Nothing set: nothing is signed. The signing time recorded is
-# SOURCE_DATE_EPOCH's, so that the same certificate signs the same file into
-# the same bytes (a time stamp, which holds the service's time, aside).
+# Nothing set: nothing is signed. Without a time stamp the signing time
+# recorded is SOURCE_DATE_EPOCH's, so that the same certificate signs the
+# same file into the same bytes; with one, the service's time is what
+# counts, and the signature records the real time.
 
 signing_product_name=Brindlemoss
 
@@ -53,14 +54,18 @@ signing_requested() {
 # Signs <file> in place (a PE file or an installer package): SHA-256, the
 # product's name as the description, the time stamp when a service is named.
 sign_file() { # sign_file <file>
-    set -- "$1" -h sha256 -n "$signing_product_name" -time "${SOURCE_DATE_EPOCH:?}"
+    set -- "$1" -h sha256 -n "$signing_product_name"
     if [ -n "${BRINDLEMOSS_SIGN_PKCS12:-}" ]; then
         set -- "$@" -pkcs12 "$BRINDLEMOSS_SIGN_PKCS12" -readpass "$BRINDLEMOSS_SIGN_PASSWORD_FILE"
     else
         set -- "$@" -certs "$BRINDLEMOSS_SIGN_CERT" -key "$BRINDLEMOSS_SIGN_KEY"
         [ -z "${BRINDLEMOSS_SIGN_PASSWORD_FILE:-}" ] || set -- "$@" -readpass "$BRINDLEMOSS_SIGN_PASSWORD_FILE"
     fi
-    [ -z "${BRINDLEMOSS_TIMESTAMP_URL:-}" ] || set -- "$@" -ts "$BRINDLEMOSS_TIMESTAMP_URL"
+    if [ -n "${BRINDLEMOSS_TIMESTAMP_URL:-}" ]; then
+        set -- "$@" -ts "$BRINDLEMOSS_TIMESTAMP_URL"
+    else
+        set -- "$@" -time "${SOURCE_DATE_EPOCH:?}"
+    fi
     _signed=$1.signed
     _file=$1
     shift
