@@ -67,12 +67,15 @@ done
 python3 "$here/generate_wxs.py" --package "$package" --version "$version" $arguments --output "$work/Brindlemoss.wxs"
 # wixl takes Source paths relative to the current folder.
 (cd "$work" && wixl -a "$package" -o Brindlemoss.msi Brindlemoss.wxs)
-# wixl leaves the File table's versions empty; Windows Installer compares
-# them when it replaces files in an upgrade.
+# wixl leaves the File table's versions empty (Windows Installer compares
+# them when it replaces files in an upgrade), and gives the action that sets
+# the install location the no-impersonation bit (2048), which only a
+# deferred action may carry: 51 is an immediate property assignment.
 for architecture in $architectures; do
     msibuild "$work/Brindlemoss.msi" -q \
         "UPDATE File SET Version = '$file_version' WHERE File = 'Brindlemoss.$architecture.dll'"
 done
+msibuild "$work/Brindlemoss.msi" -q "UPDATE CustomAction SET Type = 51 WHERE Action = 'SetInstallLocation'"
 package_code=$(msiinfo suminfo "$work/Brindlemoss.msi" | sed -n 's/^Revision number (UUID): //p')
 python3 "$here/summary_times.py" "$work/Brindlemoss.msi" "$package_code" "$epoch"
 cp "$work/Brindlemoss.msi" "$output"
