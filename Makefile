@@ -43,11 +43,16 @@ demo: build
 		stop_wine $$arch; \
 	done; exit $$status
 
+# The tests make the release unsigned, whatever certificate the
+# environment names for make dist; the signing test makes its own.
+unsigned = -u BRINDLEMOSS_SIGN_PKCS12 -u BRINDLEMOSS_SIGN_PASSWORD_FILE -u BRINDLEMOSS_SIGN_CERT \
+	-u BRINDLEMOSS_SIGN_KEY -u BRINDLEMOSS_TIMESTAMP_URL
+
 test: build
 	@$(driver) status=0; \
 	run_suites $(ARCHITECTURES) || status=$$?; \
 	if [ "$(ARCHITECTURES)" = "x64 x86" ]; then \
-		if sh packaging/make-dist.sh "$$x64" "$$x86" $(root)/dist; then \
+		if env $(unsigned) sh packaging/make-dist.sh "$$x64" "$$x86" $(root)/dist; then \
 			sh packaging/test-dist.sh $(root)/dist "$$x64" "$$x86" || status=$$?; \
 			sh packaging/test-signing.sh "$$x64" "$$x86" $(root)/dist || status=$$?; \
 		else status=1; fi; \

@@ -24,6 +24,9 @@ unsigned_zip=$zip
 work=$(mktemp -d)
 service=
 trap '[ -z "$service" ] || kill "$service" 2>/dev/null; rm -rf "$work"' EXIT
+# Only the certificates made here sign.
+unset BRINDLEMOSS_SIGN_PKCS12 BRINDLEMOSS_SIGN_PASSWORD_FILE BRINDLEMOSS_SIGN_CERT BRINDLEMOSS_SIGN_KEY \
+    BRINDLEMOSS_TIMESTAMP_URL
 keys=$work/keys
 mkdir -p "$keys"
 
