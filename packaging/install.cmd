@@ -112,10 +112,10 @@ set "was_%1="
 set "new_%1="
 "%system%\reg.exe" query "HKCR\CLSID\%clsid%\InprocServer32" >nul 2>&1
 if not errorlevel 1 set "was_%1=1"
-if not exist "%dll%" (
-    >&2 echo %1: FAILED, "%dll%" is missing
-    exit /b 1
-)
+if exist "%dll%" goto register_found
+>&2 echo %1: FAILED, "%dll%" is missing
+exit /b 1
+:register_found
 "%system%\regsvr32.exe" /s "%dll%"
 set "rc=%errorlevel%"
 if not "%rc%"=="0" goto register_failed
@@ -149,10 +149,10 @@ rem with it what would be started); it is given the script's full path,
 rem quoted, and /elevated.
 :offer_restart
 if not "%double_click%"=="1" exit /b 0
-if defined restarted (
-    >&2 echo install.cmd: it was restarted to be elevated, and is not.
-    exit /b 0
-)
+if not defined restarted goto not_restarted
+>&2 echo install.cmd: it was restarted to be elevated, and is not.
+exit /b 0
+:not_restarted
 rem Restarting goes through Windows Script Host.
 if not defined BRINDLEMOSS_ELEVATE if not exist "%SystemRoot%\System32\cscript.exe" exit /b 0
 set "answer=n"
@@ -160,10 +160,10 @@ set /p "answer=Restart install.cmd elevated now? [Y/N] "
 set "answer=%answer:"=%"
 if not defined answer set "answer=n"
 set "answer=%answer:~0,1%"
-if /i not "%answer%"=="y" (
-    echo install.cmd: not restarted; nothing was registered.
-    exit /b 0
-)
+if /i "%answer%"=="y" goto restart
+echo install.cmd: not restarted; nothing was registered.
+exit /b 0
+:restart
 if defined BRINDLEMOSS_ELEVATE goto restart_given
 set "script=%TEMP%\Brindlemoss-elevate-%RANDOM%.vbs"
 >"%script%" echo ' Runs args(0) /c ""args(1)" args(2) ...", elevated, in a new window.
@@ -182,10 +182,10 @@ goto restart_started
 %BRINDLEMOSS_ELEVATE% "%self%" /elevated
 set "rc=%errorlevel%"
 :restart_started
-if not "%rc%"=="0" (
-    >&2 echo install.cmd: could not restart it elevated ^(code %rc%^); nothing was registered.
-    exit /b 0
-)
+if "%rc%"=="0" goto restart_done
+>&2 echo install.cmd: could not restart it elevated ^(code %rc%^); nothing was registered.
+exit /b 0
+:restart_done
 echo install.cmd: started again in a new window, elevated once you allow it; nothing was registered in this one.
 exit /b 0
 

@@ -100,14 +100,14 @@ rem regsvr32 /u fails when the class is already gone (a second run, or one
 rem before install.cmd), so this view's class key is looked at first, with
 rem the reg.exe beside that regsvr32, which sees the same view.
 "%system%\reg.exe" query "HKCR\CLSID\%clsid%\InprocServer32" >nul 2>&1
-if errorlevel 1 (
-    echo %1: not registered, nothing to do
-    exit /b 0
-)
-if not exist "%dll%" (
-    >&2 echo %1: FAILED, "%dll%" is missing
-    exit /b 1
-)
+if not errorlevel 1 goto unregister_registered
+echo %1: not registered, nothing to do
+exit /b 0
+:unregister_registered
+if exist "%dll%" goto unregister_found
+>&2 echo %1: FAILED, "%dll%" is missing
+exit /b 1
+:unregister_found
 "%system%\regsvr32.exe" /u /s "%dll%"
 set "rc=%errorlevel%"
 if not "%rc%"=="0" goto unregister_failed
@@ -133,20 +133,20 @@ exit /b 0
 rem As install.cmd's, BRINDLEMOSS_ELEVATE too.
 :offer_restart
 if not "%double_click%"=="1" exit /b 0
-if defined restarted (
-    >&2 echo uninstall.cmd: it was restarted to be elevated, and is not.
-    exit /b 0
-)
+if not defined restarted goto not_restarted
+>&2 echo uninstall.cmd: it was restarted to be elevated, and is not.
+exit /b 0
+:not_restarted
 if not defined BRINDLEMOSS_ELEVATE if not exist "%SystemRoot%\System32\cscript.exe" exit /b 0
 set "answer=n"
 set /p "answer=Restart uninstall.cmd elevated now? [Y/N] "
 set "answer=%answer:"=%"
 if not defined answer set "answer=n"
 set "answer=%answer:~0,1%"
-if /i not "%answer%"=="y" (
-    echo uninstall.cmd: not restarted; nothing was unregistered.
-    exit /b 0
-)
+if /i "%answer%"=="y" goto restart
+echo uninstall.cmd: not restarted; nothing was unregistered.
+exit /b 0
+:restart
 if defined BRINDLEMOSS_ELEVATE goto restart_given
 set "script=%TEMP%\Brindlemoss-elevate-%RANDOM%.vbs"
 >"%script%" echo ' Runs args(0) /c ""args(1)" args(2) ...", elevated, in a new window.
@@ -165,10 +165,10 @@ goto restart_started
 %BRINDLEMOSS_ELEVATE% "%self%" /elevated
 set "rc=%errorlevel%"
 :restart_started
-if not "%rc%"=="0" (
-    >&2 echo uninstall.cmd: could not restart it elevated ^(code %rc%^); nothing was unregistered.
-    exit /b 0
-)
+if "%rc%"=="0" goto restart_done
+>&2 echo uninstall.cmd: could not restart it elevated ^(code %rc%^); nothing was unregistered.
+exit /b 0
+:restart_done
 echo uninstall.cmd: started again in a new window, elevated once you allow it; nothing was unregistered in this one.
 exit /b 0
 
