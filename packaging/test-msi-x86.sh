@@ -11,10 +11,7 @@
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/tools/driver.sh"
-need_arguments 4 "<dist dir> <x64 tree> <x86 tree> <work folder>" $#
-use_trees "$2" "$3"
-work=$4
-release_in "$1"
+release_test_arguments "$@"
 export BRINDLEMOSS_WINEPREFIX="$work/msi-x86"
 prefix=$BRINDLEMOSS_WINEPREFIX
 registry_views=x86
@@ -41,21 +38,18 @@ rm -rf "$program_files"
 check "regsvr32 of the zip's x86 DLL registered it and removed it again" \
     sh -c 'grep -qi "brindlemoss.dll" "$1"' - "$work/regsvr32-x86.registry"
 
-# The launch conditions, with the messages that the log does not show in
-# quiet mode read from the package itself (see test-msi.sh). Wine logs a
-# failed action as "Return value 0" (a successful one as 1).
+# The launch conditions, with their messages read from the package itself.
 refused_on() { # refused_on <log name>: the install fails in LaunchConditions and leaves nothing
     run_as x86 msiexec /i "$msi_windows" /qn /l*v "C:\\$1" >/dev/null 2>&1 && return 1
-    installer_log "$prefix/drive_c/$1" | grep -q 'Action ended .*LaunchConditions\. Return value 0\.' &&
-        nothing_installed
+    installer_log "$prefix/drive_c/$1" | launch_conditions_failed && nothing_installed
 }
 older_windows_refused() {
     run_as x86 winecfg -v winxp >/dev/null 2>&1
     refused_on xp.log
     status=$?
     run_as x86 winecfg -v win10 >/dev/null 2>&1
-    [ $status -eq 0 ] && msiinfo export "$msi_x86" LaunchCondition | tr -d '\r' |
-        grep -qF "$(printf 'Installed OR VersionNT >= 600\tBrindlemoss %s needs Windows Vista or later.' "$version")"
+    [ $status -eq 0 ] &&
+        has_launch_condition "$msi_x86" "Installed OR VersionNT >= 600" "Brindlemoss $version needs Windows Vista or later."
 }
 check "the package refuses Windows XP with a message, installing nothing" older_windows_refused
 x64_package_refused() {
@@ -70,13 +64,7 @@ check "the files are in Program Files" \
     test -f "$program_files/Brindlemoss.dll" -a -f "$program_files/THIRD-PARTY-NOTICES.txt"
 check "the installed DLL is the zip's" sh -c 'unzip -p "$1" x86/Brindlemoss.dll | cmp -s - "$2"' - \
     "$zip" "$program_files/Brindlemoss.dll"
-check "Add/Remove Programs offers no Modify" equals "$(uninstall_entry x86 x86 "$version" NoModify)" 0x1
-check "Add/Remove Programs shows the package's comments" equals "$(uninstall_entry x86 x86 "$version" Comments)" \
-    "$(msiinfo export "$msi_x86" Property | tr -d '\r' | sed -n 's/^ARPCOMMENTS\t//p')"
-check "Add/Remove Programs shows the install location" \
-    equals "$(uninstall_entry x86 x86 "$version" InstallLocation)" "$folder\\"
-check "Add/Remove Programs shows the installed files' size" \
-    equals "$(uninstall_entry x86 x86 "$version" Size)" "$(kilobytes_of "$program_files")"
+check_add_remove_programs x86 x86 "$msi_x86" "$folder\\" "$program_files"
 registration_snapshot >"$work/msi-x86.registry"
 same_registry() {
     diff "$work/regsvr32-x86.registry" "$work/msi-x86.registry" | sed 's/^/     /'

@@ -11,10 +11,7 @@
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/tools/driver.sh"
-need_arguments 4 "<dist dir> <x64 tree> <x86 tree> <work folder>" $#
-use_trees "$2" "$3"
-work=$4
-release_in "$1"
+release_test_arguments "$@"
 export BRINDLEMOSS_WINEPREFIX="$work/msi"
 prefix=$BRINDLEMOSS_WINEPREFIX
 
@@ -53,11 +50,10 @@ check "only the new version is installed after the upgrade" upgraded
 downgrade_refused() {
     run_as x64 msiexec /i "$older_windows" /qn /l*v 'C:\downgrade.log' >/dev/null 2>&1 && return 1
     installer_log "$prefix/drive_c/downgrade.log" >"$work/downgrade.log"
-    msiinfo export "$older" LaunchCondition | tr -d '\r' |
-        grep -qF "$(printf 'NOT WIX_DOWNGRADE_DETECTED\tA newer version of Brindlemoss is already installed.')" &&
+    has_launch_condition "$older" "NOT WIX_DOWNGRADE_DETECTED" "A newer version of Brindlemoss is already installed." &&
         grep -qF "WIX_DOWNGRADE_DETECTED = {$(python3 "$root/packaging/product_code.py" "$version")}" \
             "$work/downgrade.log" &&
-        grep -q 'Action ended .*LaunchConditions\. Return value 0\.' "$work/downgrade.log" &&
+        launch_conditions_failed <"$work/downgrade.log" &&
         upgraded
 }
 check "the older package is refused with the message, leaving the new one" downgrade_refused
@@ -70,20 +66,12 @@ same_dlls() {
 check "the installed DLLs are the zip's" same_dlls
 check "the notices are installed beside each DLL" \
     test -f "$program_files/THIRD-PARTY-NOTICES.txt" -a -f "$program_files_x86/THIRD-PARTY-NOTICES.txt"
-# What Add/Remove Programs shows, and the conditions that refuse an older or
-# a 32-bit Windows with a message. Wine records ARPSIZE as Size and leaves
-# EstimatedSize, which Windows works out itself, at 0.
-check "Add/Remove Programs offers no Modify" equals "$(uninstall_entry x64 x64 "$version" NoModify)" 0x1
-check "Add/Remove Programs shows the package's comments" equals "$(uninstall_entry x64 x64 "$version" Comments)" \
-    "$(msiinfo export "$msi" Property | tr -d '\r' | sed -n 's/^ARPCOMMENTS\t//p')"
-check "Add/Remove Programs shows the install location" \
-    equals "$(uninstall_entry x64 x64 "$version" InstallLocation)" 'C:\Program Files\Brindlemoss\'
-check "Add/Remove Programs shows the installed files' size" \
-    equals "$(uninstall_entry x64 x64 "$version" Size)" "$(kilobytes_of "$program_files" "$program_files_x86")"
+check_add_remove_programs x64 x64 "$msi" 'C:\Program Files\Brindlemoss\' "$program_files" "$program_files_x86"
+# The conditions that refuse an older or a 32-bit Windows with a message.
 launch_conditions() {
-    conditions=$(msiinfo export "$msi" LaunchCondition | tr -d '\r')
-    printf '%s\n' "$conditions" | grep -qF "$(printf 'Installed OR VersionNT >= 600\tBrindlemoss %s needs Windows Vista or later.' "$version")" &&
-        printf '%s\n' "$conditions" | grep -qF "$(printf 'Installed OR VersionNT64\tThis package is for 64-bit Windows. On 32-bit Windows install Brindlemoss-%s-x86.msi.' "$version")"
+    has_launch_condition "$msi" "Installed OR VersionNT >= 600" "Brindlemoss $version needs Windows Vista or later." &&
+        has_launch_condition "$msi" "Installed OR VersionNT64" \
+            "This package is for 64-bit Windows. On 32-bit Windows install Brindlemoss-$version-x86.msi."
 }
 check "the package refuses Windows before Vista and 32-bit Windows, with a message" launch_conditions
 registration_snapshot 'C:\Program Files\Brindlemoss' 'C:\Program Files (x86)\Brindlemoss' >"$work/msi.registry"
@@ -97,9 +85,9 @@ check "the 32-bit script host loads the installed x86 DLL" \
 # launch conditions failed, and its product is not registered.
 x86_package_refused() {
     run_as x64 msiexec /i "$(windows_path "$msi_x86")" /qn /l*v 'C:\x86-package.log' >/dev/null 2>&1 && return 1
-    msiinfo export "$msi_x86" LaunchCondition | tr -d '\r' |
-        grep -qF "$(printf 'Installed OR NOT VersionNT64\tThis package is for 32-bit Windows. On 64-bit Windows install Brindlemoss-%s-x64.msi' "$version")" &&
-        installer_log "$prefix/drive_c/x86-package.log" | grep -q 'Action ended .*LaunchConditions\. Return value 0\.' &&
+    has_launch_condition "$msi_x86" "Installed OR NOT VersionNT64" \
+        "This package is for 32-bit Windows. On 64-bit Windows install Brindlemoss-$version-x64.msi" &&
+        installer_log "$prefix/drive_c/x86-package.log" | launch_conditions_failed &&
         ! uninstall_entry x64 x86 "$version" DisplayName >/dev/null 2>&1 &&
         ! run_as x64 reg query "HKLM\\Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{$(python3 \
             "$root/packaging/product_code.py" "$version" x86)}" >/dev/null 2>&1

@@ -15,10 +15,7 @@
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/tools/driver.sh"
-need_arguments 4 "<dist dir> <x64 tree> <x86 tree> <work folder>" $#
-use_trees "$2" "$3"
-work=$4
-release_in "$1"
+release_test_arguments "$@"
 export BRINDLEMOSS_WINEPREFIX="$work/zip"
 
 say "== zip: $zip"

@@ -96,6 +96,14 @@ use_tree() { # use_tree <arch> <build tree>
 }
 # The release that make-dist.sh wrote into <dist dir>: $zip, $msi (the
 # x64 package) and $version.
+# The arguments that each install test of the release takes: sets the
+# trees, $work and the release's files.
+release_test_arguments() { # release_test_arguments <dist dir> <x64 tree> <x86 tree> <work folder>
+    need_arguments 4 "<dist dir> <x64 tree> <x86 tree> <work folder>" $#
+    use_trees "$2" "$3"
+    work=$4
+    release_in "$1"
+}
 release_in() { # release_in <dist dir>
     zip=$(ls "$1"/Brindlemoss-*-windows.zip)
     msi=$(ls "$1"/Brindlemoss-*-x64.msi)
@@ -199,6 +207,32 @@ installer_log() { # installer_log <log file>
     else
         tr -d '\r\000' <"$1"
     fi
+}
+# True when a plain installer log on standard input shows the launch
+# conditions failing: Wine logs a failed action as "Return value 0" (a
+# successful one as 1).
+launch_conditions_failed() { grep -q 'Action ended .*LaunchConditions\. Return value 0\.'; }
+# True when the package's LaunchCondition table holds <condition> with a
+# message that starts with <message>. Quiet installs log no message, so the
+# tests read it here.
+has_launch_condition() { # has_launch_condition <msi> <condition> <message>
+    msiinfo export "$1" LaunchCondition | tr -d '\r' | grep -qF "$(printf '%s\t%s' "$2" "$3")"
+}
+# What Add/Remove Programs shows of an installed package: no Modify, the
+# package's comments, <install location>, and the size of the files in
+# <folder...>. Wine records ARPSIZE as Size and leaves EstimatedSize, which
+# Windows works out itself, at 0.
+check_add_remove_programs() { # check_add_remove_programs <arch> <x64|x86 package> <msi> <install location> <folder...>
+    _arch=$1 _package=$2 _msi=$3 _location=$4
+    shift 4
+    check "Add/Remove Programs offers no Modify" equals "$(uninstall_entry "$_arch" "$_package" "$version" NoModify)" 0x1
+    check "Add/Remove Programs shows the package's comments" \
+        equals "$(uninstall_entry "$_arch" "$_package" "$version" Comments)" \
+        "$(msiinfo export "$_msi" Property | tr -d '\r' | sed -n 's/^ARPCOMMENTS\t//p')"
+    check "Add/Remove Programs shows the install location" \
+        equals "$(uninstall_entry "$_arch" "$_package" "$version" InstallLocation)" "$_location"
+    check "Add/Remove Programs shows the installed files' size" \
+        equals "$(uninstall_entry "$_arch" "$_package" "$version" Size)" "$(kilobytes_of "$@")"
 }
 # The files in <folder...>, in kilobytes each rounded up, added.
 kilobytes_of() { # kilobytes_of <folder...>
