@@ -6,20 +6,22 @@
 # the header and the examples, the history of versions and the notices of
 # the libraries linked into the DLLs), Brindlemoss-<version>-x64.msi (for
 # 64-bit Windows: both DLLs), Brindlemoss-<version>-x86.msi (for 32-bit
-# Windows) and SHA256SUMS. The version is the project's (CMakeLists.txt),
+# Windows) and SHA256SUMS (packaging/checksums.sh). The version is the project's (CMakeLists.txt),
 # read from the trees' caches; it must be the one in the DLLs' version
 # resources too. Times in the zip and the packages are the commit's
 # (SOURCE_DATE_EPOCH, when set, wins).
 #
 # When the environment names the publisher's certificate (see signing.sh),
 # the DLLs are signed once stripped, before the zip and the packages take
-# them, and each package before the checksums are written.
+# them, each package before the checksums are written, and the checksum
+# list is signed into SHA256SUMS.p7s.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/tools/driver.sh"
 . "$root/packaging/signing.sh"
 . "$root/packaging/guide.sh"
+. "$root/packaging/checksums.sh"
 need_arguments 3 "<x64 tree> <x86 tree> <dist dir>" $#
 here=$root/packaging
 use_trees "$1" "$2"
@@ -40,12 +42,11 @@ for tree in "$x64" "$x86"; do
 done
 SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}
 export SOURCE_DATE_EPOCH
-# Asked before anything is made: a certificate named wrongly stops here.
-signed=no
-if signing_requested; then signed=yes; fi
-
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Asked before anything is made: a certificate named wrongly stops here.
+signed=no
+if signing_requested "$work/signing" "$x64/bin/Brindlemoss.dll"; then signed=yes; fi
 stage=$work/zip
 
 for architecture in x64 x86; do
@@ -80,7 +81,7 @@ mkdir -p "$dist"
 zip=Brindlemoss-$version-windows.zip
 # An earlier version's release in the same folder goes: the tests find the
 # release by its name's pattern.
-rm -f "$dist"/Brindlemoss-*-windows.zip "$dist"/Brindlemoss-*.msi "$dist/SHA256SUMS"
+rm -f "$dist"/Brindlemoss-*-windows.zip "$dist"/Brindlemoss-*.msi "$dist/SHA256SUMS" "$dist/SHA256SUMS.p7s"
 python3 "$here/make_zip.py" "$dist/$zip" "$stage"
 files=$zip
 for package in x64 x86; do
@@ -91,6 +92,7 @@ for package in x64 x86; do
 done
 # The names hold no spaces.
 # shellcheck disable=SC2086
-(cd "$dist" && sha256sum $files >SHA256SUMS)
-[ $signed = no ] || echo "make-dist.sh: signed the DLLs and the packages"
+write_checksums "$dist" "$stage" $files
+[ $signed = no ] || sign_checksums "$dist/SHA256SUMS"
+[ $signed = no ] || echo "make-dist.sh: signed the DLLs, the packages and SHA256SUMS (SHA256SUMS.p7s)"
 echo "make-dist.sh: wrote $(printf "$dist/%s, " $files)and $dist/SHA256SUMS"

@@ -9,12 +9,13 @@
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/tools/driver.sh"
+. "$root/packaging/checksums.sh"
 need_arguments 3 "<dist dir> <x64 tree> <x86 tree>" $#
 dist=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'end_prefix "$work/zip"; end_prefix "$work/msi"; end_prefix "$work/msi-x86"; rm -rf "$work"' EXIT
 
-check "SHA256SUMS matches the zip and the packages" sh -c 'cd "$1" && sha256sum --quiet -c SHA256SUMS' - "$dist"
+check "SHA256SUMS lists every file of the release and of its zip, and each matches" checksums_match "$dist" "$work/checksums"
 for part in zip msi msi-x86; do
     check "the $part's checks" sh "$root/packaging/test-$part.sh" "$dist" "$2" "$3" "$work"
 done
