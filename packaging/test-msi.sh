@@ -90,7 +90,15 @@ launch_conditions() {
 }
 check "the package refuses Windows before Vista and 32-bit Windows, with a message" launch_conditions
 registration_snapshot 'C:\Program Files\Brindlemoss' 'C:\Program Files (x86)\Brindlemoss' >"$work/msi.registry"
-same_registry() { diff "$work/zip.registry" "$work/msi.registry" | sed 's/^/     /'; cmp -s "$work/zip.registry" "$work/msi.registry"; }
+# The package names the type library's help folder by its property, which
+# ends in a back-slash that regsvr32 does not write: the same folder.
+without_closing_backslash() { sed 's/\\$//' "$1"; }
+same_registry() {
+    without_closing_backslash "$work/zip.registry" >"$work/zip.compared"
+    without_closing_backslash "$work/msi.registry" >"$work/msi.compared"
+    diff "$work/zip.compared" "$work/msi.compared" | sed 's/^/     /'
+    cmp -s "$work/zip.compared" "$work/msi.compared"
+}
 check "the package writes what regsvr32 wrote, view by view" same_registry
 check "the 64-bit script host loads the installed x64 DLL" \
     roundtrip_in_host x64 'C:\Program Files\Brindlemoss' "$work/msi-x64.trace"
