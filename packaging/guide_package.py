@@ -20,7 +20,7 @@ def guide_files(base):
     return ["guide/README.txt"] + pages
 
 
-def guide_components(package, win64, files, indent):
+def guide_components(package, win64, files, indent, names):
     """The guide's components, for the main folder's Directory, and their references."""
     if not files:
         return "", []
@@ -28,14 +28,14 @@ def guide_components(package, win64, files, indent):
     readme, pages = files[0], files[1:]
     lines = [
         f'{pad}<Component Id="Guide" Guid="{COMPONENT_CODES[package][0]}" Win64="{win64}">',
-        f'{pad}  <File Id="Guide.README" Name="README.txt" Source={quoteattr(readme)} KeyPath="yes"/>',
+        f'{pad}  <File Id="Guide.README" Name="{names("README.txt")}" Source={quoteattr(readme)} KeyPath="yes"/>',
         f"{pad}</Component>",
-        f'{pad}<Directory Id="GuideFolder" Name="docs">',
+        f'{pad}<Directory Id="GuideFolder" Name="{names("docs")}">',
         f'{pad}  <Component Id="Guide.pages" Guid="{COMPONENT_CODES[package][1]}" Win64="{win64}">',
     ]
     for number, page in enumerate(pages):
         key = ' KeyPath="yes"' if number == 0 else ""
-        lines.append(f'{pad}    <File Id="Guide.page{number}" Name={quoteattr(os.path.basename(page))}'
+        lines.append(f'{pad}    <File Id="Guide.page{number}" Name={quoteattr(names(os.path.basename(page)))}'
                      f" Source={quoteattr(page)}{key}/>")
     lines += [
         f'{pad}    <RemoveFolder Id="RemoveGuideFolder" On="uninstall"/>',

@@ -22,6 +22,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/packaging/signing.sh"
 . "$root/packaging/guide.sh"
 . "$root/packaging/checksums.sh"
+. "$root/packaging/release_addresses.sh"
 need_arguments 3 "<x64 tree> <x86 tree> <dist dir>" $#
 here=$root/packaging
 use_trees "$1" "$2"
@@ -42,6 +43,8 @@ for tree in "$x64" "$x86"; do
 done
 SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}
 export SOURCE_DATE_EPOCH
+# Asked before anything is made: an address that is no web address stops here.
+release_addresses_valid || exit 1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # Asked before anything is made: a certificate named wrongly stops here.
@@ -82,6 +85,7 @@ zip=Brindlemoss-$version-windows.zip
 # An earlier version's release in the same folder goes: the tests find the
 # release by its name's pattern.
 rm -f "$dist"/Brindlemoss-*-windows.zip "$dist"/Brindlemoss-*.msi "$dist/SHA256SUMS" "$dist/SHA256SUMS.p7s"
+rm -rf "$dist/winget"
 python3 "$here/make_zip.py" "$dist/$zip" "$stage"
 files=$zip
 for package in x64 x86; do
@@ -90,6 +94,19 @@ for package in x64 x86; do
     [ $signed = no ] || sign_file "$dist/$msi"
     files="$files $msi"
 done
+# winget's manifests name the packages where the publisher puts them, so
+# they are written only when told where that is.
+if [ -n "${BRINDLEMOSS_RELEASE_URL:-}" ]; then
+    license=
+    [ ! -f "$stage/LICENSE" ] || license="--license=$stage/LICENSE"
+    python3 "$here/winget_manifests.py" --release-url "$BRINDLEMOSS_RELEASE_URL" \
+        --x64 "$dist/Brindlemoss-$version-x64.msi" --x86 "$dist/Brindlemoss-$version-x86.msi" \
+        --output "$dist/winget" ${license:+"$license"}
+    files="$files $(cd "$dist" && printf 'winget/%s ' $(ls winget))"
+    echo "make-dist.sh: wrote winget manifests for $BRINDLEMOSS_RELEASE_URL in $dist/winget"
+else
+    echo "make-dist.sh: no winget manifests: BRINDLEMOSS_RELEASE_URL, the release's web address, is not set"
+fi
 # The names hold no spaces.
 # shellcheck disable=SC2086
 write_checksums "$dist" "$stage" $files
