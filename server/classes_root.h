@@ -1,14 +1,11 @@
-// Where registration writes: the machine's classes, which HKEY_CLASSES_ROOT
-// shows, or the current user's, HKEY_CURRENT_USER\Software\Classes, which
-// Windows lays over the machine's for that user's unelevated processes.
-// The same keys go below either; only the root differs.
+// The key below which a registration of either scope writes: the same keys
+// go below either; only the root differs.
 #pragma once
 
+#include "registration_scope.h"
 #include "unique_resource.h"
 
 #include <windows.h>
-
-enum class RegistrationScope { Machine, User };
 
 class ClassesRoot {
 public:

@@ -4,7 +4,7 @@
 // Each raises std::bad_alloc when memory runs out.
 #pragma once
 
-#include "classes_root.h"
+#include "registration_scope.h"
 
 #include <windows.h>
 #include <oaidl.h>
