@@ -19,6 +19,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/tools/driver.sh"
 . "$root/packaging/signing.sh"
+. "$root/packaging/guide.sh"
 need_arguments 3 "<x64 tree> <x86 tree> <dist dir>" $#
 here=$root/packaging
 use_trees "$1" "$2"
@@ -67,8 +68,7 @@ for example in demo.vbs example.js base64.js custom_action.vbs client.c client.c
 done
 crlf "$here/install.cmd" "$stage/install.cmd"
 crlf "$here/uninstall.cmd" "$stage/uninstall.cmd"
-sed "s/@VERSION@/$version/g" "$here/README.txt.in" >"$work/README.txt"
-crlf "$work/README.txt" "$stage/README.txt"
+stage_guide "$root" "$stage" "$version"
 crlf "$root/CHANGELOG.md" "$stage/CHANGELOG.md"
 # What the links of the two DLLs pulled in, each library with its licence.
 write_notices "$version" "$stage/THIRD-PARTY-NOTICES.txt"

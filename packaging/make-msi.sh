@@ -61,6 +61,9 @@ for architecture in $architectures; do
     file_version=$this_version
 done
 
+# The guide beside the main folder's DLL, as the zip carries it.
+mkdir -p "$work/guide"
+cp -R "$staged/README.txt" "$staged/docs" "$work/guide/"
 # The captured paths hold no spaces (mktemp's folder), so the word
 # splitting of $arguments is safe.
 # shellcheck disable=SC2086

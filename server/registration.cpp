@@ -77,7 +77,10 @@ HRESULT UnregisterServer(const CObjectMap& map, HINSTANCE module, UINT appIdScri
         hr = entry->updateRegistry(FALSE, root.Key());
         if (FAILED(hr)) return hr;
     }
-    hr = UnregisterTypeLibrary(map.TypeLibraryModule(), scope);
-    if (FAILED(hr)) return hr;
-    return RunRegistryScript(module, appIdScript, false, root.Key());
+    // A type library that the platform cannot unregister (its key removed
+    // by hand) must not keep the application identifier's keys alive: the
+    // rest is removed, and the answer is the type library's.
+    const HRESULT library = UnregisterTypeLibrary(map.TypeLibraryModule(), scope);
+    hr = RunRegistryScript(module, appIdScript, false, root.Key());
+    return FAILED(library) ? library : hr;
 }
