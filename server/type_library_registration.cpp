@@ -32,6 +32,25 @@ std::wstring HelpDirectoryOf(const wchar_t* helpFile)
     return cut == std::wstring::npos ? std::wstring() : file.substr(0, cut + 1);
 }
 
+// A path that the type-library loader takes: the platform reads it into
+// buffers of MAX_PATH characters (Wine's loader overran its stack with a
+// longer one), and clients load the library again from the path that is
+// registered. So a longer path is given in its short form, and refused
+// when even that is too long.
+HRESULT LoadablePath(const std::wstring& path, std::wstring& loadable)
+{
+    if (path.size() < MAX_PATH) {
+        loadable = path;
+        return S_OK;
+    }
+    wchar_t shortPath[MAX_PATH];
+    const DWORD length = GetShortPathNameW(path.c_str(), shortPath, MAX_PATH);
+    if (length == 0) return brindlemoss::LastErrorResult();
+    if (length >= MAX_PATH) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+    loadable.assign(shortPath, length);
+    return S_OK;
+}
+
 // The module's type library and the path it was loaded from.
 struct ModuleTypeLibrary {
     HRESULT Load(HINSTANCE module)
@@ -49,8 +68,11 @@ HRESULT LoadModuleTypeLibrary(HINSTANCE module, ITypeLib** library, BSTR* path)
     if (!library || !path) return E_POINTER;
     *library = nullptr;
     *path = nullptr;
+    std::wstring fullPath;
+    HRESULT hr = brindlemoss::GetModulePath(module, fullPath);
+    if (FAILED(hr)) return hr;
     std::wstring modulePath;
-    HRESULT hr = brindlemoss::GetModulePath(module, modulePath);
+    hr = LoadablePath(fullPath, modulePath);
     if (FAILED(hr)) return hr;
 
     ComPtr<ITypeLib> loaded;
@@ -69,7 +91,25 @@ HRESULT LoadModuleTypeLibrary(HINSTANCE module, ITypeLib** library, BSTR* path)
     return hr;
 }
 
-HRESULT RegisterTypeLibrary(HINSTANCE module)
+namespace {
+
+// mingw-w64's import library lacks the per-user forms: they are looked up
+// in the platform's OLE Automation library, which the server links to.
+using RegisterForUserFunction = HRESULT(WINAPI*)(ITypeLib*, OLECHAR*, OLECHAR*);
+using UnregisterForUserFunction = HRESULT(WINAPI*)(REFGUID, WORD, WORD, LCID, SYSKIND);
+
+template <class Function>
+Function AutomationExport(const char* name) noexcept
+{
+    const HMODULE automation = GetModuleHandleW(L"oleaut32.dll");
+    return automation ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(automation, name))) : nullptr;
+}
+
+constexpr HRESULT kNoPerUserRegistration = HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
+
+} // namespace
+
+HRESULT RegisterTypeLibrary(HINSTANCE module, RegistrationScope scope)
 {
     ModuleTypeLibrary loaded;
     const HRESULT hr = loaded.Load(module);
@@ -79,11 +119,16 @@ HRESULT RegisterTypeLibrary(HINSTANCE module)
     loaded.library->GetDocumentation(-1, nullptr, nullptr, nullptr, helpFile.put());
     std::wstring helpDirectory;
     if (helpFile) helpDirectory = HelpDirectoryOf(helpFile.get());
-    return RegisterTypeLib(loaded.library.Get(), loaded.path.get(),
-                           helpFile ? const_cast<OLECHAR*>(helpDirectory.c_str()) : nullptr);
+    OLECHAR* const helpDirectoryOrNull = helpFile ? const_cast<OLECHAR*>(helpDirectory.c_str()) : nullptr;
+    if (scope == RegistrationScope::Machine) {
+        return RegisterTypeLib(loaded.library.Get(), loaded.path.get(), helpDirectoryOrNull);
+    }
+    const auto registerForUser = AutomationExport<RegisterForUserFunction>("RegisterTypeLibForUser");
+    if (!registerForUser) return kNoPerUserRegistration;
+    return registerForUser(loaded.library.Get(), loaded.path.get(), helpDirectoryOrNull);
 }
 
-HRESULT UnregisterTypeLibrary(HINSTANCE module)
+HRESULT UnregisterTypeLibrary(HINSTANCE module, RegistrationScope scope)
 {
     ModuleTypeLibrary loaded;
     HRESULT hr = loaded.Load(module);
@@ -92,8 +137,13 @@ HRESULT UnregisterTypeLibrary(HINSTANCE module)
     brindlemoss::UniqueLibAttr attributes(loaded.library.Get());
     hr = loaded.library->GetLibAttr(attributes.put());
     if (FAILED(hr)) return hr;
-    return UnRegisterTypeLib(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum,
-                             attributes->lcid, attributes->syskind);
+    UnregisterForUserFunction unregister = &UnRegisterTypeLib;
+    if (scope == RegistrationScope::User) {
+        unregister = AutomationExport<UnregisterForUserFunction>("UnRegisterTypeLibForUser");
+        if (!unregister) return kNoPerUserRegistration;
+    }
+    return unregister(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum, attributes->lcid,
+                      attributes->syskind);
 }
 
 namespace {
@@ -121,7 +171,7 @@ std::wstring PlatformKeyOf(const TLIBATTR& attributes)
 
 } // namespace
 
-HRESULT UnregisterTypeLibraryFromOwnView(HINSTANCE module)
+HRESULT UnregisterTypeLibraryFromOwnView(HINSTANCE module, HKEY classesRoot)
 {
     ModuleTypeLibrary loaded;
     HRESULT hr = loaded.Load(module);
@@ -136,7 +186,7 @@ HRESULT UnregisterTypeLibraryFromOwnView(HINSTANCE module)
         if (FAILED(loaded.library->GetTypeInfo(i, &info))) continue;
         brindlemoss::UniqueTypeAttr type(info.Get());
         if (FAILED(info->GetTypeAttr(type.put()))) continue;
-        hr = RemoveOwnKeyTree(std::wstring(L"Interface\\") + brindlemoss::RegistryForm(type->guid).text);
+        hr = RemoveOwnKeyTree(classesRoot, std::wstring(L"Interface\\") + brindlemoss::RegistryForm(type->guid).text);
         if (FAILED(hr)) return hr;
     }
 
@@ -144,5 +194,5 @@ HRESULT UnregisterTypeLibraryFromOwnView(HINSTANCE module)
     hr = loaded.library->GetLibAttr(attributes.put());
     if (FAILED(hr)) return hr;
     if (!PlatformName(attributes->syskind)) return E_UNEXPECTED;
-    return RemoveOwnKeyTree(PlatformKeyOf(*attributes.get()));
+    return RemoveOwnKeyTree(classesRoot, PlatformKeyOf(*attributes.get()));
 }

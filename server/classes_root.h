@@ -1,0 +1,29 @@
+// Where registration writes: the machine's classes, which HKEY_CLASSES_ROOT
+// shows, or the current user's, HKEY_CURRENT_USER\Software\Classes, which
+// Windows lays over the machine's for that user's unelevated processes.
+// The same keys go below either; only the root differs.
+#pragma once
+
+#include "unique_resource.h"
+
+#include <windows.h>
+
+enum class RegistrationScope { Machine, User };
+
+class ClassesRoot {
+public:
+    // HRESULT_FROM_WIN32 of the error when the user's classes key can be
+    // neither opened nor created.
+    HRESULT Open(RegistrationScope scope) noexcept;
+
+    RegistrationScope Scope() const noexcept { return scope_; }
+    // Open while this object lives; HKEY_CLASSES_ROOT itself for the machine.
+    HKEY Key() const noexcept { return scope_ == RegistrationScope::User ? userClasses_.get() : HKEY_CLASSES_ROOT; }
+
+private:
+    RegistrationScope scope_ = RegistrationScope::Machine;
+    brindlemoss::UniqueHkey userClasses_;
+};
+
+// True for DllInstall's command line "user", in any letter case.
+bool IsUserCommandLine(const wchar_t* commandLine) noexcept;
