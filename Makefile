@@ -16,7 +16,7 @@ trees := $(addprefix $(root)/,$(ARCHITECTURES))
 # Recipes that need an architecture's tree, tools or Windows names start
 # with the drivers' library, given the trees below the build root (those
 # whose names start with $(1), when given: $(call driver,checked-)).
-driver = root=$(CURDIR); . $(CURDIR)/tools/driver.sh; trees_under $(root) $(1);
+driver = root=$(CURDIR); . $(CURDIR)/tools/shell/driver.sh; trees_under $(root) $(1);
 
 .PHONY: all deps configure build demo test bench clean
 
@@ -53,9 +53,9 @@ test: build
 	@$(driver) status=0; \
 	run_suites $(ARCHITECTURES) || status=$$?; \
 	if [ "$(ARCHITECTURES)" = "x64 x86" ]; then \
-		if env $(unsigned) sh packaging/make-dist.sh "$$x64" "$$x86" $(root)/dist; then \
-			sh packaging/test-dist.sh $(root)/dist "$$x64" "$$x86" || status=$$?; \
-			sh packaging/test-signing.sh "$$x64" "$$x86" $(root)/dist || status=$$?; \
+		if env $(unsigned) sh release/make-dist.sh "$$x64" "$$x86" $(root)/dist; then \
+			sh tests/release/test-dist.sh $(root)/dist "$$x64" "$$x86" || status=$$?; \
+			sh tests/release/test-signing.sh "$$x64" "$$x86" $(root)/dist || status=$$?; \
 		else status=1; fi; \
 	fi; \
 	exit $$status
@@ -81,12 +81,12 @@ clean:
 #            the release into dist/: the zip of both DLLs with install.cmd,
 #            the installer packages for 64-bit and 32-bit Windows and
 #            SHA256SUMS; signed when the environment names a certificate
-#            and its key, in a file or on a token (packaging/signing.sh;
+#            and its key, in a file or on a token (release/signing.sh;
 #            docs/releasing.md).
 .PHONY: dist
 dist: configure $(root)/x64/build.ninja $(root)/x86/build.ninja
 	@$(driver) for arch in x64 x86; do cmake --build "$$(tree_of $$arch)" || exit 1; done; \
-	sh packaging/make-dist.sh "$$x64" "$$x86" dist
+	sh release/make-dist.sh "$$x64" "$$x86" dist
 
 # make checked: installs what is missing, builds a checked tree of each
 #               architecture (build/checked-x64, build/checked-x86: undefined-

@@ -10,9 +10,9 @@ function(brindlemoss_configure_wine_run)
         set(BRINDLEMOSS_WINE_LOADER /usr/lib/wine/wine)
     endif()
     set(permissions OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-    configure_file(${PROJECT_SOURCE_DIR}/tools/wine-run.in ${CMAKE_BINARY_DIR}/wine-run @ONLY
+    configure_file(${PROJECT_SOURCE_DIR}/tools/wine/wine-run.in ${CMAKE_BINARY_DIR}/wine-run @ONLY
         FILE_PERMISSIONS ${permissions})
-    configure_file(${PROJECT_SOURCE_DIR}/tools/wine-stop.in ${CMAKE_BINARY_DIR}/wine-stop @ONLY
+    configure_file(${PROJECT_SOURCE_DIR}/tools/wine/wine-stop.in ${CMAKE_BINARY_DIR}/wine-stop @ONLY
         FILE_PERMISSIONS ${permissions})
     set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run PARENT_SCOPE)
 endfunction()

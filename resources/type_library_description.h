@@ -1,6 +1,6 @@
 // What Brindlemoss.tlb says about the server's types: the class, its dual
 // interface and the enumeration of encodings. The generator in
-// tools/typelib_generator writes the library from these tables alone, so a
+// build-tools/typelib_generator writes the library from these tables alone, so a
 // change to a name, a help string or a parameter is made here and nowhere else.
 // The identifiers and the encoding values come from Brindlemoss.h, which
 // compiled clients see, so the library cannot drift from the header.

@@ -15,7 +15,7 @@ import re
 import sys
 import xml.etree.ElementTree as ElementTree
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "guide"))
 import guide_pages  # noqa: E402
 
 BOUND = ("vba", "powershell", "python", "csharp", "cpp-import", "vbscript-windows", "vbscript-action")

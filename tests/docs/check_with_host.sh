@@ -13,7 +13,7 @@ arch=$2
 tree=$3
 work=$4
 root=$(cd "$(dirname "$0")/../.." && pwd)
-. "$root/tools/driver.sh"
+. "$root/tools/shell/driver.sh"
 use_tree "$arch" "$tree" || exit 2
 here=$root/tests/docs
 rm -rf "$work"

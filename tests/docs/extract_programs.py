@@ -6,7 +6,7 @@ name, then where the page shows it."""
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "guide"))
 import guide_pages  # noqa: E402
 
 EXTENSIONS = {"vbscript": "vbs", "jscript": "js", "c": "c", "cpp": "cpp"}

@@ -12,7 +12,7 @@ arch=$1
 tree=$2
 work=$3
 root=$(cd "$(dirname "$0")/../.." && pwd)
-. "$root/tools/driver.sh"
+. "$root/tools/shell/driver.sh"
 use_tree "$arch" "$tree" || exit 2
 rm -rf "$work" "$tree/wineprefix/drive_c/Temp/brindlemoss"
 mkdir -p "$work"

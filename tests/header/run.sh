@@ -14,7 +14,7 @@ set -u
 arch=$1
 work=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
-. "$root/tools/driver.sh"
+. "$root/tools/shell/driver.sh"
 use_tree "$arch" "$3" || exit 2
 here=$root/tests/header
 prefix=$(tool_prefix_of "$arch")

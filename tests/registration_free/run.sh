@@ -21,7 +21,7 @@ arch=$2
 server=$3
 clients=$4
 root=$(cd "$(dirname "$0")/../.." && pwd)
-. "$root/tools/driver.sh"
+. "$root/tools/shell/driver.sh"
 use_tree "$arch" "$1" || exit 2
 work=${5:-$1/registration-free}
 assembly=Brindlemoss.BinaryFile

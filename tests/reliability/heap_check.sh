@@ -9,7 +9,7 @@
 # Wine's reports arrive whole.
 arch=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
-. "$root/tools/driver.sh"
+. "$root/tools/shell/driver.sh"
 use_tree "$arch" "$1" || exit 2
 shift 2
 total=0

@@ -7,7 +7,7 @@
 #     demo_in_a_terminal.sh <build tree> <x64|x86>
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
-. "$root/tools/driver.sh"
+. "$root/tools/shell/driver.sh"
 use_tree "$2" "$1" || exit 2
 WINE_RUN=$(tree_of "$2")/wine-run
 DEMO=$(windows_path "$root/examples/demo.vbs")

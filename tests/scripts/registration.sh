@@ -10,7 +10,7 @@ set -u
 action=$1
 arch=$3
 root=$(cd "$(dirname "$0")/../.." && pwd)
-. "$root/tools/driver.sh"
+. "$root/tools/shell/driver.sh"
 use_tree "$arch" "$2" || exit 2
 dll=$(dll_of "$arch")
 

@@ -12,7 +12,7 @@ arch=$2
 script=$3
 scratch=$4
 root=$(cd "$(dirname "$0")/../.." && pwd)
-. "$root/tools/driver.sh"
+. "$root/tools/shell/driver.sh"
 use_tree "$arch" "$1" || exit 2
 
 rm -rf "$scratch"

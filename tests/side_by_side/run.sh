@@ -18,7 +18,7 @@ set -u
 x64=$1
 x86=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
-. "$root/tools/driver.sh"
+. "$root/tools/shell/driver.sh"
 work=$x64/side-by-side
 export BRINDLEMOSS_WINEPREFIX="$work/wineprefix"
 probe=$(windows_path "$root/tests/scripts/probe.vbs")

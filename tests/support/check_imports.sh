@@ -7,7 +7,7 @@ set -u
 arch=$1
 file=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
-. "$root/tools/driver.sh"
+. "$root/tools/shell/driver.sh"
 allowed='^(kernel32|user32|advapi32|ole32|oleaut32|msvcrt|ntdll|rpcrt4|shell32|shlwapi|api-ms-win-[a-z0-9-]+)\.dll$'
 imports=$("$(tool_prefix_of "$arch")-objdump" -p "$file" | sed -n 's/^[[:space:]]*DLL Name: //p')
 check "$file imports DLLs" test -n "$imports"

@@ -12,7 +12,7 @@ set -u
 x86=$1
 work=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
-. "$root/tools/driver.sh"
+. "$root/tools/shell/driver.sh"
 export BRINDLEMOSS_WINEPREFIX="$work/wineprefix"
 
 fresh_prefix "$BRINDLEMOSS_WINEPREFIX" win32

@@ -12,8 +12,8 @@
 # leaves another folder's registration, and /user beside the machine's
 # form; and demo.vbs naming its own process's architecture.
 set -u
-root=$(cd "$(dirname "$0")/.." && pwd)
-. "$root/tools/driver.sh"
+root=$(cd "$(dirname "$0")/../.." && pwd)
+. "$root/tools/shell/driver.sh"
 need_arguments 4 "<x64 tree> <x86 tree> <unpacked zip folder> <work folder>" $#
 use_trees "$1" "$2"
 folder=$3

@@ -4,7 +4,7 @@
 Renders the guide for the release, readable on a Windows machine with
 nothing installed: each users' page as docs/<page>.html, the front page as
 docs/index.html and as README.txt, from the same Markdown that the tree
-keeps (tools/guide_pages.py reads it), so the zip's text cannot disagree
+keeps (tools/guide/guide_pages.py reads it), so the zip's text cannot disagree
 with the pages. Links between pages point at the rendered pages; links to
 files that the zip carries (examples/, include/, CHANGELOG.md) stay
 relative to the zip's root; links to the maintainers' pages, which the
@@ -15,7 +15,7 @@ import re
 import sys
 import textwrap
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "guide"))
 import guide_pages  # noqa: E402
 
 SHIPPED_FILES = ("examples/", "include/", "CHANGELOG.md")

@@ -2,7 +2,7 @@
 # recipes), after it has set $root to the top of the source tree:
 #
 #     root=$(cd "$(dirname "$0")/../.." && pwd)
-#     . "$root/tools/driver.sh"
+#     . "$root/tools/shell/driver.sh"
 #
 # What the drivers share: Windows names of Unix paths, the identifiers and
 # the keys a registration writes, the result lines of checks and their
@@ -116,7 +116,7 @@ crlf() { sed 's/\r*$/\r/' "$1" >"$2"; } # crlf <input> <output>
 # The release's third-party notices, for Windows, from the linker maps of
 # both trees ($x64, $x86).
 write_notices() { # write_notices <version> <output>
-    python3 "$root/packaging/third_party_notices.py" --libraries "$root/packaging/third_party_libraries.tsv" \
+    python3 "$root/release/generators/third_party_notices.py" --libraries "$root/release/generators/third_party_libraries.tsv" \
         --map "$x64/bin/Brindlemoss.map" --map "$x86/bin/Brindlemoss.map" --version "$1" --output "$2.lf" &&
         crlf "$2.lf" "$2" && rm -f "$2.lf"
 }
@@ -197,7 +197,7 @@ has_key() { run_as "$1" reg query "$2" >/dev/null 2>&1; }
 # <arch> sees it; fails when it is missing or empty.
 uninstall_entry() { # uninstall_entry <arch> <x64|x86 package> <version> <value name>
     named_value "$1" "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{$(python3 \
-        "$root/packaging/product_code.py" "$3" "$2")}" "$4"
+        "$root/release/generators/product_code.py" "$3" "$2")}" "$4"
 }
 # A log of msiexec's /l*v as plain text: Wine writes it in UTF-16 or in
 # the ANSI code page.
@@ -311,12 +311,12 @@ process_loaded() { # process_loaded <trace> <program> <dll>
     return 1
 }
 # <arch>'s script host creates the object by its programmatic identifier,
-# writes, reads and writes again (packaging/roundtrip.vbs), and does it
+# writes, reads and writes again (tests/release/roundtrip.vbs), and does it
 # itself: its own process loaded Brindlemoss.dll from <folder> (a Windows
 # name) and no surrogate ran, which would otherwise serve the calls through
 # the other architecture's DLL and print the same.
 roundtrip_in_host() { # roundtrip_in_host <arch> <folder> <trace>
-    _output=$(traced_script "$1" "$3" "$(windows_path "$root/packaging/roundtrip.vbs")")
+    _output=$(traced_script "$1" "$3" "$(windows_path "$root/tests/release/roundtrip.vbs")")
     # "ok", the 3-byte mark and 9 bytes of text.
     [ "$_output" = "ok 12" ] || { say "     $1's script host printed: $_output"; return 1; }
     process_loaded "$3" cscript.exe "$2\\Brindlemoss.dll" && trace_without_surrogate "$3"

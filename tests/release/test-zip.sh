@@ -13,8 +13,8 @@
 # What the registration wrote is left in <work folder>/zip.registry, where
 # test-msi.sh compares the package's registry with it.
 set -u
-root=$(cd "$(dirname "$0")/.." && pwd)
-. "$root/tools/driver.sh"
+root=$(cd "$(dirname "$0")/../.." && pwd)
+. "$root/tools/shell/driver.sh"
 release_test_arguments "$@"
 export BRINDLEMOSS_WINEPREFIX="$work/zip"
 
@@ -96,7 +96,7 @@ check "uninstall.cmd again succeeds" uninstalls
 # The scripts on their own terms: double-clicked or not, refused, failing,
 # from a folder whose name batch files trip over; in this prefix.
 check "install.cmd and uninstall.cmd in every way they are started" \
-    sh "$root/packaging/test-install-scripts.sh" "$x64" "$x86" "$folder" "$work"
+    sh "$root/tests/release/test-install-scripts.sh" "$x64" "$x86" "$folder" "$work"
 
 stop_wine x64
 finish "zip"

@@ -33,7 +33,7 @@
 # which a signature dated earlier would contradict.
 
 signing_product_name=Brindlemoss
-. "$root/packaging/signing-environment.sh"
+. "$root/release/signing-environment.sh"
 
 signing_fail() { echo "signing: $*" >&2; exit 1; }
 

@@ -9,8 +9,8 @@
 # hosts work; the package for 32-bit Windows is refused here; /x removes
 # every file, folder and key.
 set -u
-root=$(cd "$(dirname "$0")/.." && pwd)
-. "$root/tools/driver.sh"
+root=$(cd "$(dirname "$0")/../.." && pwd)
+. "$root/tools/shell/driver.sh"
 release_test_arguments "$@"
 export BRINDLEMOSS_WINEPREFIX="$work/msi"
 prefix=$BRINDLEMOSS_WINEPREFIX
@@ -29,7 +29,7 @@ publisher_url=https://publisher.example/brindlemoss
 help_url=https://publisher.example/brindlemoss/help
 update_url=https://publisher.example/brindlemoss/releases
 if ! env -u BRINDLEMOSS_WINEPREFIX BRINDLEMOSS_PUBLISHER_URL=$publisher_url BRINDLEMOSS_HELP_URL=$help_url \
-    BRINDLEMOSS_UPDATE_URL=$update_url sh "$root/packaging/make-msi.sh" x64 "$x64" "$x86" "$work/staged" 0.9.0 "$older" \
+    BRINDLEMOSS_UPDATE_URL=$update_url sh "$root/release/make-msi.sh" x64 "$x64" "$x86" "$work/staged" 0.9.0 "$older" \
     >"$work/older.log" 2>&1; then
     say "     making the older package failed:"
     sed 's/^/     /' "$work/older.log"
@@ -38,7 +38,7 @@ msi_windows=$(windows_path "$msi")
 older_windows=$(windows_path "$older")
 installed() { # installed <version>
     run_as x64 reg query "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{$(python3 \
-        "$root/packaging/product_code.py" "$1")}" >/dev/null 2>&1
+        "$root/release/generators/product_code.py" "$1")}" >/dev/null 2>&1
 }
 program_files="$prefix/drive_c/Program Files/Brindlemoss"
 program_files_x86="$prefix/drive_c/Program Files (x86)/Brindlemoss"
@@ -66,7 +66,7 @@ downgrade_refused() {
     run_as x64 msiexec /i "$older_windows" /qn /l*v 'C:\downgrade.log' >/dev/null 2>&1 && return 1
     installer_log "$prefix/drive_c/downgrade.log" >"$work/downgrade.log"
     has_launch_condition "$older" "NOT WIX_DOWNGRADE_DETECTED" "A newer version of Brindlemoss is already installed." &&
-        grep -qF "WIX_DOWNGRADE_DETECTED = {$(python3 "$root/packaging/product_code.py" "$version")}" \
+        grep -qF "WIX_DOWNGRADE_DETECTED = {$(python3 "$root/release/generators/product_code.py" "$version")}" \
             "$work/downgrade.log" &&
         launch_conditions_failed <"$work/downgrade.log" &&
         upgraded
@@ -113,7 +113,7 @@ x86_package_refused() {
         installer_log "$prefix/drive_c/x86-package.log" | launch_conditions_failed &&
         ! uninstall_entry x64 x86 "$version" DisplayName >/dev/null 2>&1 &&
         ! run_as x64 reg query "HKLM\\Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{$(python3 \
-            "$root/packaging/product_code.py" "$version" x86)}" >/dev/null 2>&1
+            "$root/release/generators/product_code.py" "$version" x86)}" >/dev/null 2>&1
 }
 check "the package for 32-bit Windows is refused here, naming this one" x86_package_refused
 removed() {

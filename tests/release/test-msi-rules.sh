@@ -5,10 +5,10 @@
 # check_msi_rules.py reads from their tables, and each rule fails, alone,
 # on a copy of the x64 package with its fault planted by editing a table.
 set -u
-root=$(cd "$(dirname "$0")/.." && pwd)
-. "$root/tools/driver.sh"
+root=$(cd "$(dirname "$0")/../.." && pwd)
+. "$root/tools/shell/driver.sh"
 release_test_arguments "$@"
-rules=$root/packaging/check_msi_rules.py
+rules=$root/tests/release/check_msi_rules.py
 
 say "== validation rules: $msi, $msi_x86"
 passes() { python3 "$rules" "$1" >"$work/rules.log" 2>&1 || { sed 's/^/     /' "$work/rules.log"; return 1; }; }

@@ -7,16 +7,16 @@
 # copy with its fault planted. The release that make-dist.sh wrote holds
 # manifests only when it was given BRINDLEMOSS_RELEASE_URL.
 set -u
-root=$(cd "$(dirname "$0")/.." && pwd)
-. "$root/tools/driver.sh"
+root=$(cd "$(dirname "$0")/../.." && pwd)
+. "$root/tools/shell/driver.sh"
 release_test_arguments "$@"
 dist=$(dirname "$msi")
-here=$root/packaging
+generators=$root/release/generators
 url=https://downloads.example/brindlemoss/$version
 manifests=$work/winget
 say "== winget manifests"
 
-valid() { python3 "$here/check_winget.py" "$1" >"$work/winget.log" 2>&1 || { sed 's/^/     /' "$work/winget.log"; return 1; }; }
+valid() { python3 "$root/tests/release/check_winget.py" "$1" >"$work/winget.log" 2>&1 || { sed 's/^/     /' "$work/winget.log"; return 1; }; }
 if [ -n "${BRINDLEMOSS_RELEASE_URL:-}" ]; then
     check "the release's manifests pass winget's schema" valid "$dist/winget"
 else
@@ -24,7 +24,7 @@ else
 fi
 
 rm -rf "$manifests"
-python3 "$here/winget_manifests.py" --release-url "$url/" --x64 "$msi" --x86 "$msi_x86" --output "$manifests"
+python3 "$generators/winget_manifests.py" --release-url "$url/" --x64 "$msi" --x86 "$msi_x86" --output "$manifests"
 for file in "$manifests"/*.yaml; do say "     -- ${file##*/}"; sed 's/^/     /' "$file"; done
 check "the manifests pass winget's schema" valid "$manifests"
 installer=$manifests/Brindlemoss.BinaryFile.installer.yaml
@@ -53,7 +53,7 @@ planted_fails() {
     _file=$(ls "$work/planted"/*"$1")
     sed -i "$3" "$_file"
     cmp -s "$_file" "$manifests/${_file##*/}" && { say "     the fault was not planted"; return 1; }
-    python3 "$here/check_winget.py" "$work/planted" >"$work/winget.log" 2>&1 && return 1
+    python3 "$root/tests/release/check_winget.py" "$work/planted" >"$work/winget.log" 2>&1 && return 1
     grep -q "$2" "$work/winget.log" && return 0
     sed 's/^/     /' "$work/winget.log"
     return 1

@@ -9,9 +9,9 @@
 # both packages against the installer's validation rules (test-msi-rules.sh) and
 # the winget manifests (test-winget.sh).
 set -u
-root=$(cd "$(dirname "$0")/.." && pwd)
-. "$root/tools/driver.sh"
-. "$root/packaging/checksums.sh"
+root=$(cd "$(dirname "$0")/../.." && pwd)
+. "$root/tools/shell/driver.sh"
+. "$root/release/checksums.sh"
 need_arguments 3 "<dist dir> <x64 tree> <x86 tree>" $#
 dist=$(cd "$1" && pwd)
 work=$(mktemp -d)
@@ -19,6 +19,6 @@ trap 'end_prefix "$work/zip"; end_prefix "$work/msi"; end_prefix "$work/msi-x86"
 
 check "SHA256SUMS lists every file of the release and of its zip, and each matches" checksums_match "$dist" "$work/checksums"
 for part in zip msi msi-x86 msi-rules winget; do
-    check "the $part's checks" sh "$root/packaging/test-$part.sh" "$dist" "$2" "$3" "$work"
+    check "the $part's checks" sh "$root/tests/release/test-$part.sh" "$dist" "$2" "$3" "$work"
 done
 finish "test-dist.sh"

@@ -20,9 +20,9 @@
 # SHA256SUMS's; without signatures it is the first release; and it
 # installs and serves once.
 set -u
-root=$(cd "$(dirname "$0")/.." && pwd)
-. "$root/tools/driver.sh"
-. "$root/packaging/checksums.sh"
+root=$(cd "$(dirname "$0")/../.." && pwd)
+. "$root/tools/shell/driver.sh"
+. "$root/release/checksums.sh"
 need_arguments 3 "<x64 tree> <x86 tree> <unsigned dist dir>" $#
 use_trees "$1" "$2"
 release_in "$3"
@@ -37,14 +37,14 @@ unset BRINDLEMOSS_SIGN_PKCS12 BRINDLEMOSS_SIGN_PASSWORD_FILE BRINDLEMOSS_SIGN_CE
     BRINDLEMOSS_TIMESTAMP_URL BRINDLEMOSS_SIGN_WITHOUT_TIMESTAMP
 keys=$work/keys
 mkdir -p "$keys"
-. "$root/packaging/signing-test-keys.sh"
-. "$root/packaging/signing-test-checks.sh"
+. "$root/tests/release/signing-test-keys.sh"
+. "$root/tests/release/signing-test-checks.sh"
 keys_made "$token_folder" || { say "FAIL making the test keys and the token"; exit 1; }
 
 make_dist() { # make_dist <dist dir> <variable=value...>
     _dist=$1
     shift
-    env "$@" sh "$root/packaging/make-dist.sh" "$x64" "$x86" "$_dist" >"$work/make-dist.log" 2>&1 && return 0
+    env "$@" sh "$root/release/make-dist.sh" "$x64" "$x86" "$_dist" >"$work/make-dist.log" 2>&1 && return 0
     sed 's/^/     /' "$work/make-dist.log"
     return 1
 }
@@ -52,7 +52,7 @@ make_dist() { # make_dist <dist dir> <variable=value...>
 refused() { # refused <message part> <variable=value...>
     _message=$1
     shift
-    env "$@" sh "$root/packaging/make-dist.sh" "$x64" "$x86" "$work/refused" >"$work/make-dist.log" 2>&1 && return 1
+    env "$@" sh "$root/release/make-dist.sh" "$x64" "$x86" "$work/refused" >"$work/make-dist.log" 2>&1 && return 1
     grep -qF "$_message" "$work/make-dist.log" && [ ! -e "$work/refused" ] && return 0
     sed 's/^/     /' "$work/make-dist.log"
     return 1
@@ -127,7 +127,7 @@ pem_signs() {
         BRINDLEMOSS_SIGN_CERT=$keys/publisher.pem BRINDLEMOSS_SIGN_KEY=$keys/publisher.key BRINDLEMOSS_SIGN_WITHOUT_TIMESTAMP=1
         SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct)
         export BRINDLEMOSS_SIGN_CERT BRINDLEMOSS_SIGN_KEY BRINDLEMOSS_SIGN_WITHOUT_TIMESTAMP SOURCE_DATE_EPOCH
-        . "$root/packaging/signing.sh"
+        . "$root/release/signing.sh"
         signing_requested "$work/pem-signing" "$work/pem.dll" && sign_file "$work/pem.dll" &&
             sign_checksums "$work/pem/SHA256SUMS"
     ) >"$work/pem.log" 2>&1 || { sed 's/^/     /' "$work/pem.log"; return 1; }
@@ -136,7 +136,7 @@ pem_signs() {
 check "a PEM certificate and key sign a DLL and a checksum list" pem_signs
 
 # Through the token, with time stamps.
-python3 "$root/packaging/time_stamp_service.py" "$keys/tsa.cnf" "$work/port" 2>"$work/service.log" &
+python3 "$root/tests/release/time_stamp_service.py" "$keys/tsa.cnf" "$work/port" 2>"$work/service.log" &
 service=$!
 for _ in 1 2 3 4 5 6 7 8 9 10; do [ -s "$work/port" ] && break; sleep 0.2; done
 token_signed=$work/token-signed

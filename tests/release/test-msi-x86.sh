@@ -9,8 +9,8 @@
 # the same path; the script host works; /x removes every file, folder and
 # key.
 set -u
-root=$(cd "$(dirname "$0")/.." && pwd)
-. "$root/tools/driver.sh"
+root=$(cd "$(dirname "$0")/../.." && pwd)
+. "$root/tools/shell/driver.sh"
 release_test_arguments "$@"
 export BRINDLEMOSS_WINEPREFIX="$work/msi-x86"
 prefix=$BRINDLEMOSS_WINEPREFIX

@@ -13,10 +13,10 @@
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-. "$root/tools/driver.sh"
-. "$root/packaging/release_addresses.sh"
+. "$root/tools/shell/driver.sh"
+. "$root/release/release_addresses.sh"
 need_arguments 6 "<x64|x86> <x64 tree> <x86 tree> <staged folder> <product version> <output.msi>" $#
-here=$root/packaging
+generators=$root/release/generators
 package=$1
 use_trees "$2" "$3"
 staged=$4
@@ -31,7 +31,7 @@ esac
 release_addresses_valid || exit 1
 
 # The times that the package records: the commit's, as for the zip.
-epoch=${SOURCE_DATE_EPOCH:-$(git -C "$here" log -1 --format=%ct)}
+epoch=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -47,7 +47,7 @@ for architecture in $architectures; do
     # The tree's own build of the capture: the DLL's architecture, so that
     # registration sees the pointer size and type-library platform that
     # regsvr32 of that architecture gives it.
-    capture=$tree/packaging/capture_registration.exe
+    capture=$tree/release/generators/capture_registration.exe
     if [ ! -f "$capture" ]; then
         echo "make-msi.sh: $capture is missing: build $tree first" >&2
         exit 1
@@ -56,7 +56,7 @@ for architecture in $architectures; do
     run_as $architecture "$(windows_path "$capture")" "$dll" \
         "$(windows_path "$work/$architecture.registration")"
     arguments="$arguments --$architecture $work/$architecture.registration $dll"
-    this_version=$(python3 "$here/dll_version.py" "$work/$architecture/Brindlemoss.dll")
+    this_version=$(python3 "$generators/dll_version.py" "$work/$architecture/Brindlemoss.dll")
     if [ -n "$file_version" ] && [ "$file_version" != "$this_version" ]; then
         echo "make-msi.sh: the DLLs' versions differ: $file_version and $this_version" >&2
         exit 1
@@ -70,7 +70,7 @@ cp -R "$staged/README.txt" "$staged/docs" "$work/guide/"
 # The captured paths hold no spaces (mktemp's folder), so the word
 # splitting of $arguments is safe.
 # shellcheck disable=SC2086
-python3 "$here/generate_wxs.py" --package "$package" --version "$version" $arguments \
+python3 "$generators/generate_wxs.py" --package "$package" --version "$version" $arguments \
     --publisher-url "${BRINDLEMOSS_PUBLISHER_URL:-}" --help-url "${BRINDLEMOSS_HELP_URL:-}" \
     --update-url "${BRINDLEMOSS_UPDATE_URL:-}" --output "$work/Brindlemoss.wxs"
 # wixl takes Source paths relative to the current folder.
@@ -82,7 +82,7 @@ python3 "$here/generate_wxs.py" --package "$package" --version "$version" $argum
 # the install location the no-impersonation bit (2048), which only a
 # deferred action may carry: 51 is an immediate property assignment.
 for architecture in $architectures; do
-    language=$(python3 "$here/dll_version.py" --language "$work/$architecture/Brindlemoss.dll")
+    language=$(python3 "$generators/dll_version.py" --language "$work/$architecture/Brindlemoss.dll")
     msibuild "$work/Brindlemoss.msi" -q "UPDATE File SET Version = '$file_version', Language = '$language' \
         WHERE File = 'Brindlemoss.$architecture.dll'"
     msibuild "$work/Brindlemoss.msi" -q "DELETE FROM MsiFileHash WHERE File_ = 'Brindlemoss.$architecture.dll'"
@@ -96,5 +96,5 @@ folders=INSTALLFOLDER
 msibuild "$work/Brindlemoss.msi" -q \
     "UPDATE Property SET Value = '${secure:+$secure;}$folders' WHERE Property = 'SecureCustomProperties'"
 package_code=$(msiinfo suminfo "$work/Brindlemoss.msi" | sed -n 's/^Revision number (UUID): //p')
-python3 "$here/summary_times.py" "$work/Brindlemoss.msi" "$package_code" "$epoch"
+python3 "$generators/summary_times.py" "$work/Brindlemoss.msi" "$package_code" "$epoch"
 cp "$work/Brindlemoss.msi" "$output"

@@ -6,7 +6,7 @@
 # the header and the examples, the history of versions and the notices of
 # the libraries linked into the DLLs), Brindlemoss-<version>-x64.msi (for
 # 64-bit Windows: both DLLs), Brindlemoss-<version>-x86.msi (for 32-bit
-# Windows) and SHA256SUMS (packaging/checksums.sh). The version is the project's (CMakeLists.txt),
+# Windows) and SHA256SUMS (release/checksums.sh). The version is the project's (CMakeLists.txt),
 # read from the trees' caches; it must be the one in the DLLs' version
 # resources too. Times in the zip and the packages are the commit's
 # (SOURCE_DATE_EPOCH, when set, wins).
@@ -18,13 +18,14 @@
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-. "$root/tools/driver.sh"
-. "$root/packaging/signing.sh"
-. "$root/packaging/guide.sh"
-. "$root/packaging/checksums.sh"
-. "$root/packaging/release_addresses.sh"
+. "$root/tools/shell/driver.sh"
+. "$root/release/signing.sh"
+. "$root/release/guide.sh"
+. "$root/release/checksums.sh"
+. "$root/release/release_addresses.sh"
 need_arguments 3 "<x64 tree> <x86 tree> <dist dir>" $#
-here=$root/packaging
+generators=$root/release/generators
+shipped=$root/release/shipped
 use_trees "$1" "$2"
 dist=$3
 
@@ -35,7 +36,7 @@ if [ -z "$version" ] || [ "$version" != "$(project_version "$x86")" ]; then
     exit 1
 fi
 for tree in "$x64" "$x86"; do
-    file_version=$(python3 "$here/dll_version.py" "$tree/bin/Brindlemoss.dll")
+    file_version=$(python3 "$generators/dll_version.py" "$tree/bin/Brindlemoss.dll")
     if [ "$file_version" != "$version.0" ]; then
         echo "make-dist.sh: $tree/bin/Brindlemoss.dll is version $file_version, not $version" >&2
         exit 1
@@ -58,7 +59,7 @@ for architecture in x64 x86; do
     # Copies are stripped; the build tree keeps the DLL with its symbols.
     "$(tool_prefix_of $architecture)-strip" -o "$stage/$architecture/Brindlemoss.dll" "$tree/bin/Brindlemoss.dll"
     # Signed or not, the same DLL: padded and checksummed as signing would.
-    python3 "$here/pe_align.py" "$stage/$architecture/Brindlemoss.dll"
+    python3 "$generators/pe_align.py" "$stage/$architecture/Brindlemoss.dll"
     [ $signed = no ] || sign_file "$stage/$architecture/Brindlemoss.dll"
     cp "$tree/type_library/Brindlemoss.tlb" "$stage/$architecture/Brindlemoss.tlb"
     # Beside its DLL, for use without registration; it names the DLL by
@@ -73,7 +74,7 @@ done
 # The scripts' own steps, then those they share; the class's identifier is
 # the header's.
 for script in install uninstall; do
-    sed "s/@CLSID_BinaryFile@/$clsid/g" "$here/$script.cmd.in" "$here/install_scripts.cmd.in" >"$work/$script.cmd"
+    sed "s/@CLSID_BinaryFile@/$clsid/g" "$shipped/$script.cmd.in" "$shipped/install_scripts.cmd.in" >"$work/$script.cmd"
     if grep -q '@[A-Za-z_]*@' "$work/$script.cmd"; then
         echo "make-dist.sh: $script.cmd.in names a value that is not filled in" >&2
         exit 1
@@ -94,11 +95,11 @@ zip=Brindlemoss-$version-windows.zip
 # release by its name's pattern.
 rm -f "$dist"/Brindlemoss-*-windows.zip "$dist"/Brindlemoss-*.msi "$dist/SHA256SUMS" "$dist/SHA256SUMS.p7s"
 rm -rf "$dist/winget"
-python3 "$here/make_zip.py" "$dist/$zip" "$stage"
+python3 "$generators/make_zip.py" "$dist/$zip" "$stage"
 files=$zip
 for package in x64 x86; do
     msi=Brindlemoss-$version-$package.msi
-    sh "$here/make-msi.sh" $package "$x64" "$x86" "$stage" "$version" "$dist/$msi"
+    sh "$root/release/make-msi.sh" $package "$x64" "$x86" "$stage" "$version" "$dist/$msi"
     [ $signed = no ] || sign_file "$dist/$msi"
     files="$files $msi"
 done
@@ -107,7 +108,7 @@ done
 if [ -n "${BRINDLEMOSS_RELEASE_URL:-}" ]; then
     license=
     [ ! -f "$stage/LICENSE" ] || license="--license=$stage/LICENSE"
-    python3 "$here/winget_manifests.py" --release-url "$BRINDLEMOSS_RELEASE_URL" \
+    python3 "$generators/winget_manifests.py" --release-url "$BRINDLEMOSS_RELEASE_URL" \
         --x64 "$dist/Brindlemoss-$version-x64.msi" --x86 "$dist/Brindlemoss-$version-x86.msi" \
         --output "$dist/winget" ${license:+"$license"}
     files="$files $(cd "$dist" && printf 'winget/%s ' $(ls winget))"

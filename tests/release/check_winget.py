@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
 """check_winget.py <folder>: checks the winget manifests in the folder (one
 version, one installer and one defaultLocale manifest of one package)
-against the rules of winget's published schema (winget_schema.py): the
+against the rules of winget's published schema (the release's own
+winget_schema.py, which the manifests' writer follows too): the
 required fields, the fields known, the patterns of identifiers, versions,
 locales, addresses, hashes and product codes, the allowed values and the
 lengths. Prints each fault and ends with 1 when there is any."""
 import os
 import sys
 
-import winget_schema as schema
-import winget_yaml
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "release", "generators"))
+import winget_schema as schema  # noqa: E402
+import winget_yaml  # noqa: E402
 
 PATTERNS = {
     "PackageIdentifier": schema.PACKAGE_IDENTIFIER,
