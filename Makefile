@@ -16,7 +16,7 @@ trees := $(addprefix $(root)/,$(ARCHITECTURES))
 # Recipes that need an architecture's tree, tools or Windows names start
 # with the drivers' library, given the trees below the build root (those
 # whose names start with $(1), when given: $(call driver,checked-)).
-driver = root=$(CURDIR); . $(CURDIR)/tools/shell/driver.sh; trees_under $(root) $(1);
+driver = root=$(CURDIR); . $(CURDIR)/tools/shell/driver.sh; . $(CURDIR)/tools/shell/suites.sh; trees_under $(root) $(1);
 
 .PHONY: all deps configure build demo test bench clean
 

@@ -1,4 +1,4 @@
-# The guide in the release: sourced by make-dist.sh after tools/shell/driver.sh.
+# The guide in the release: sourced by make-dist.sh after windows_text.sh.
 
 # stage_guide <tree's root> <staged folder> <version>: the users' pages as
 # HTML in <staged folder>/docs and the front page as README.txt, with

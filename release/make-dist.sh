@@ -19,6 +19,7 @@ set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/tools/shell/driver.sh"
+. "$root/release/windows_text.sh"
 . "$root/release/signing.sh"
 . "$root/release/guide.sh"
 . "$root/release/checksums.sh"

@@ -10,7 +10,7 @@
 # the winget manifests (test-winget.sh).
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
-. "$root/tools/shell/driver.sh"
+. "$root/tests/release/release_tests.sh"
 . "$root/release/checksums.sh"
 need_arguments 3 "<dist dir> <x64 tree> <x86 tree>" $#
 dist=$(cd "$1" && pwd)

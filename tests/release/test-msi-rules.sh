@@ -6,7 +6,7 @@
 # on a copy of the x64 package with its fault planted by editing a table.
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
-. "$root/tools/shell/driver.sh"
+. "$root/tests/release/release_tests.sh"
 release_test_arguments "$@"
 rules=$root/tests/release/check_msi_rules.py
 

@@ -10,7 +10,7 @@
 # key.
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
-. "$root/tools/shell/driver.sh"
+. "$root/tests/release/release_tests.sh"
 release_test_arguments "$@"
 export BRINDLEMOSS_WINEPREFIX="$work/msi-x86"
 prefix=$BRINDLEMOSS_WINEPREFIX

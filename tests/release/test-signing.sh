@@ -21,7 +21,7 @@
 # installs and serves once.
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
-. "$root/tools/shell/driver.sh"
+. "$root/tests/release/release_tests.sh"
 . "$root/release/checksums.sh"
 need_arguments 3 "<x64 tree> <x86 tree> <unsigned dist dir>" $#
 use_trees "$1" "$2"

@@ -8,7 +8,7 @@
 # manifests only when it was given BRINDLEMOSS_RELEASE_URL.
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
-. "$root/tools/shell/driver.sh"
+. "$root/tests/release/release_tests.sh"
 release_test_arguments "$@"
 dist=$(dirname "$msi")
 generators=$root/release/generators

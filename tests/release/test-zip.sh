@@ -14,7 +14,7 @@
 # test-msi.sh compares the package's registry with it.
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
-. "$root/tools/shell/driver.sh"
+. "$root/tests/release/release_tests.sh"
 release_test_arguments "$@"
 export BRINDLEMOSS_WINEPREFIX="$work/zip"
 
