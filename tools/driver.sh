@@ -58,13 +58,17 @@ need_arguments() { # need_arguments <count> <usage> <number given>
     echo "usage: $0 $2" >&2
     exit 2
 }
-# The CTest suites of each architecture's tree, then, with both, the
-# side-by-side test of the two; the status of the last that failed.
+# The CTest suites of each architecture's tree, on every core, then, with
+# both, the side-by-side test of the two; the status of the last that
+# failed. $suite_options go to each ctest (-LE slow, -R <test>). A test
+# without a time of its own that hangs fails after 5 minutes.
 run_suites() { # run_suites <arch...>
     suites_status=0
     for arch in "$@"; do
         say "== $(tree_of "$arch")"
-        (cd "$(tree_of "$arch")" && ctest --output-on-failure) || suites_status=$?
+        # shellcheck disable=SC2086 # options, split on purpose
+        (cd "$(tree_of "$arch")" && ctest --output-on-failure -j "$(nproc)" --timeout 300 ${suite_options:-}) ||
+            suites_status=$?
         stop_wine "$arch"
     done
     if [ "$*" = "x64 x86" ]; then
@@ -171,17 +175,6 @@ booted_prefix() { # booted_prefix <folder> <arch>
     fresh_prefix "$1"
     BRINDLEMOSS_WINEPREFIX=$1 run_as "$2" cmd /c exit >/dev/null 2>&1
 }
-# A fresh prefix copied from <template>, which is booted (and its server
-# ended) the first time: a copy takes far less time than a boot.
-copied_prefix() { # copied_prefix <folder> <template> <arch>
-    if [ ! -d "$2" ]; then
-        booted_prefix "$2" "$3"
-        BRINDLEMOSS_WINEPREFIX=$2 stop_wine "$3"
-    fi
-    fresh_prefix "$1"
-    cp -a "$2" "$1"
-}
-
 # The default value of a registry key, as reg of <arch> sees it; fails when
 # the key or the value is missing.
 key_value() { # key_value <arch> <key>
