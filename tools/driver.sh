@@ -14,6 +14,10 @@
 
 # printf, not echo: names hold back-slashes, which dash's echo expands.
 say() { printf '%s\n' "$*"; }
+# Where Wine answers differently from what Windows documents, a check names
+# both answers, as WindowsOrWine does in the C++ tests; the drivers run
+# under Wine.
+windows_or_wine() { printf '%s' "$2"; } # windows_or_wine <on Windows> <on Wine>
 
 # The Windows name of a Unix path, through the drive Z: that Wine maps to the
 # Unix root; a relative path is taken from the current directory.
@@ -202,9 +206,9 @@ installer_log() { # installer_log <log file>
     fi
 }
 # True when a plain installer log on standard input shows the launch
-# conditions failing: Wine logs a failed action as "Return value 0" (a
-# successful one as 1).
-launch_conditions_failed() { grep -q 'Action ended .*LaunchConditions\. Return value 0\.'; }
+# conditions failing: Windows documents a failed action's return value as
+# 3 (a successful one's as 1); Wine logs it as 0.
+launch_conditions_failed() { grep -q "Action ended .*LaunchConditions\\. Return value $(windows_or_wine 3 0)\\."; }
 # True when the package's LaunchCondition table holds <condition> with a
 # message that starts with <message>. Quiet installs log no message, so the
 # tests read it here.

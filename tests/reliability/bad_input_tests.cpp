@@ -7,6 +7,7 @@
 #include "encodings.h"
 #include "late_bound_caller.h"
 #include "own_server_test.h"
+#include "platform_difference.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -314,13 +315,14 @@ TEST_F(BadInput, EveryKindOfLoneSurrogate)
         {"a high surrogate before a letter", L"\xD800" L"A", Concat(kReplaced, {'A'}), {'?', 'A'}},
         {"a high surrogate before a zero unit", std::wstring(L"\xDBFF\0", 2), Concat(kReplaced, {0}), {'?', 0}},
         {"two high surrogates", L"\xD800\xD800", Concat(kReplaced, kReplaced), {'?', '?'}},
-        // Wine's code page 1252 replaces each unit of a pair on its own.
+        // A pair is one character, so Windows' code page 1252 gives it one
+        // default character; Wine's replaces each unit of the pair.
         {"a high surrogate before a pair", L"\xD800\xD801\xDC00", Concat(kReplaced, {0xF0, 0x90, 0x90, 0x80}),
-         {'?', '?', '?'}},
+         WindowsOrWine<Bytes>({'?', '?'}, {'?', '?', '?'})},
         {"a low surrogate at the start", L"\xDC00" L"A", Concat(kReplaced, {'A'}), {'?', 'A'}},
         {"a low surrogate at the end", L"A\xDFFF", Concat({'A'}, kReplaced), {'A', '?'}},
         {"a low surrogate after a pair", L"\xD83D\xDE00\xDC00", Concat({0xF0, 0x9F, 0x98, 0x80}, kReplaced),
-         {'?', '?', '?'}},
+         WindowsOrWine<Bytes>({'?', '?'}, {'?', '?', '?'})},
         {"a pair in the wrong order", L"\xDC00\xD800", Concat(kReplaced, kReplaced), {'?', '?'}},
     };
     UniqueBstr name = MakeBstr(folder_ / L"s.txt");
@@ -399,8 +401,10 @@ TEST_F(BadInput, FileNamesThatTheFileSystemTakesInUnusualWays)
         {"NUL", L"NUL", kCreate, kCreate, S_OK, {}},
         {"nul.txt", L"nul.txt", kCreate, kCreate, S_OK, {}},
         {"NUL in the folder", folder_ / L"NUL", kCreate, kCreate, S_OK, {}},
-        // Wine opens a device name only in a folder that exists.
-        {"nul.txt in a missing folder", folder_ / L"missing\\nul.txt", kCreate, kCreate, kOpen, {}},
+        // Windows documents that a reserved device name in any folder names
+        // the device; Wine opens it only in a folder that exists.
+        {"nul.txt in a missing folder", folder_ / L"missing\\nul.txt", kCreate, kCreate,
+         WindowsOrWine<HRESULT>(S_OK, kOpen), {}},
         {"CON", L"CON", kCreate, kCreate, std::nullopt, {}},
         {"COM1", L"COM1", kCreate, kCreate, std::nullopt, {}},
         {"AUX", L"AUX", kCreate, kCreate, std::nullopt, {}},
