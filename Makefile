@@ -65,7 +65,8 @@ demo: build
 # The tests make the release unsigned, whatever certificate the
 # environment names for make dist; the signing test makes its own.
 unsigned = -u BRINDLEMOSS_SIGN_PKCS12 -u BRINDLEMOSS_SIGN_PASSWORD_FILE -u BRINDLEMOSS_SIGN_CERT \
-	-u BRINDLEMOSS_SIGN_KEY -u BRINDLEMOSS_TIMESTAMP_URL
+	-u BRINDLEMOSS_SIGN_KEY -u BRINDLEMOSS_SIGN_PKCS11_MODULE -u BRINDLEMOSS_SIGN_PKCS11_KEY \
+	-u BRINDLEMOSS_SIGN_PIN_FILE -u BRINDLEMOSS_TIMESTAMP_URL -u BRINDLEMOSS_SIGN_WITHOUT_TIMESTAMP
 
 test: build
 	@$(driver) status=0; \
@@ -99,7 +100,8 @@ clean:
 # make dist: builds both architectures and writes the release into dist/.
 # The zip of both DLLs with install.cmd, the installer packages for 64-bit
 # and 32-bit Windows and SHA256SUMS; signed when the environment names a
-# certificate (packaging/signing.sh).
+# certificate and its key, in a file or on a token (packaging/signing.sh;
+# docs/releasing.md).
 .PHONY: dist
 dist: configure $(root)/x64/build.ninja $(root)/x86/build.ninja
 	@$(driver) for arch in x64 x86; do cmake --build "$$(tree_of $$arch)" || exit 1; done; \

@@ -35,10 +35,6 @@ public:
     // characters or more, or a directory cannot be created.
     static bool CreateParentDirectories(const wchar_t* filename) noexcept;
 
-    // Writes the byte-order mark of `type` (none for the code page) in one
-    // transfer; true when it was written whole.
-    static bool WriteByteOrderMark(HANDLE file, UTIL_ENCODE_TYPE type) noexcept;
-
 protected:
     CBinaryFile() noexcept = default;
 

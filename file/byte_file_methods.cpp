@@ -4,18 +4,17 @@
 #include "byte_array.h"
 #include "byte_buffer.h"
 #include "failure_reporting.h"
+#include "method_boundary.h"
 #include "file_transfers.h"
-#include "interface_boundary.h"
 #include "safe_array_access.h"
 
 #include <cstring>
 
-using brindlemoss::InterfaceBoundary;
 using brindlemoss::SafeArrayDataAccess;
 
 HRESULT STDMETHODCALLTYPE CBinaryFile::Read(BSTR filename, VARIANT* pVal)
 {
-    return InterfaceBoundary([&]() -> HRESULT {
+    return FileMethodBoundary([&]() -> HRESULT {
         if (!filename) return E_POINTER;
         if (!pVal) return E_POINTER;
         pVal->vt = VT_EMPTY;
@@ -44,7 +43,7 @@ HRESULT STDMETHODCALLTYPE CBinaryFile::Read(BSTR filename, VARIANT* pVal)
 
 HRESULT STDMETHODCALLTYPE CBinaryFile::Write(BSTR filename, VARIANT data)
 {
-    return InterfaceBoundary([&]() -> HRESULT {
+    return FileMethodBoundary([&]() -> HRESULT {
         if (!filename) return E_POINTER;
         if (RefusesUntrustedCallers()) return E_ACCESSDENIED;
 

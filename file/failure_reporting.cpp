@@ -25,3 +25,5 @@ HRESULT ReportFailure(HRESULT code, const wchar_t* message) noexcept
     SetErrorInfo(0, info.Get());
     return code;
 }
+
+void ClearErrorObject() noexcept { SetErrorInfo(0, nullptr); }

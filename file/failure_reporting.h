@@ -38,3 +38,12 @@ HRESULT ReleaseThenReport(const FileSystemFailure& failure, Owners&... owners) n
     (owners.reset(), ...);
     return ReportFailure(failure);
 }
+
+// True for the four codes that come with an error object.
+constexpr bool IsFileSystemFailure(HRESULT code) noexcept
+{
+    return code == BF_E_OPENFILE || code == BF_E_READFILE || code == BF_E_WRITEFILE || code == BF_E_CREATE;
+}
+
+// Clears the calling thread's error object.
+void ClearErrorObject() noexcept;

@@ -4,15 +4,15 @@
 
 namespace {
 
-// What _wfsopen(filename, mode, _SH_DENYNO) asks of the system for a binary
-// mode: sharing that lets others read and write but not delete, and a handle
-// that a child process started meanwhile inherits. The stream itself would
-// add a query of the file's type and a buffer that these transfers do not use.
-UniqueFileHandle OpenAsTheRuntimeWould(const wchar_t* filename, DWORD access, DWORD disposition) noexcept
+// What _wfsopen(filename, mode, share) asks of the system for a binary
+// mode: the sharing given, never deletion, and a handle that a child
+// process started meanwhile inherits. The stream itself would add a query
+// of the file's type and a buffer that these transfers do not use.
+UniqueFileHandle OpenAsTheRuntimeWould(const wchar_t* filename, DWORD access, DWORD share, DWORD disposition) noexcept
 {
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    return UniqueFileHandle(CreateFileW(filename, access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                                        disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return UniqueFileHandle(
+        CreateFileW(filename, access, share, &inheritable, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 // The most that one WriteFile takes.
@@ -22,7 +22,10 @@ constexpr std::size_t kLargestTransfer = 0xFFFFFFFFu;
 
 UniqueFileHandle OpenForWriting(const wchar_t* filename) noexcept
 {
-    return OpenAsTheRuntimeWould(filename, GENERIC_WRITE, CREATE_ALWAYS); // "wb"
+    // Another writer would write at its own position over these bytes, and
+    // both would succeed with a mix of the two in the file: writers are
+    // refused while the file is held (_SH_DENYWR). Readers are not.
+    return OpenAsTheRuntimeWould(filename, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS); // "wb"
 }
 
 bool WriteAll(HANDLE file, const void* bytes, std::size_t count) noexcept
@@ -42,7 +45,9 @@ bool WriteAll(HANDLE file, const void* bytes, std::size_t count) noexcept
 
 UniqueFileHandle OpenForReading(const wchar_t* filename) noexcept
 {
-    return OpenAsTheRuntimeWould(filename, GENERIC_READ, OPEN_EXISTING); // "rb"
+    // A file that another program holds open for writing (a log) can still
+    // be read as it stands (_SH_DENYNO).
+    return OpenAsTheRuntimeWould(filename, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING); // "rb"
 }
 
 std::int32_t FileSize(HANDLE file) noexcept

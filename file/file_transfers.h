@@ -10,8 +10,9 @@
 using brindlemoss::UniqueFileHandle;
 
 // Opens `filename` for writing as the runtime's "wb" stream opens it: the
-// file created, or truncated to length 0, with the same access, sharing (no
-// restriction on other readers and writers) and inheritance. Nothing is
+// file created, or truncated to length 0, with the same access and
+// inheritance, and shared with readers only: a second writer of the same
+// file is refused while this one holds it. Nothing is
 // buffered: every transfer goes straight to the file in one piece, so its
 // count tells whether the bytes reached the file (a buffered write could
 // fail unseen at closing).
@@ -21,7 +22,7 @@ UniqueFileHandle OpenForWriting(const wchar_t* filename) noexcept;
 bool WriteAll(HANDLE file, const void* bytes, std::size_t count) noexcept;
 
 // Opens `filename` for reading as the runtime's "rb" stream opens it (the
-// same access, sharing and inheritance).
+// same access, sharing with readers and writers, and inheritance).
 UniqueFileHandle OpenForReading(const wchar_t* filename) noexcept;
 
 // The length of the file, taken by seeking to its end, leaving the position

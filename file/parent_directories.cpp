@@ -70,6 +70,9 @@ bool CBinaryFile::CreateParentDirectories(const wchar_t* filename) noexcept
         fullPath[length] = L'\0';
 
         const PathSegments segments = SplitPathSegments(fullPath, static_cast<std::int32_t>(length));
+        // A device, a pipe or a DOS device name (NUL, CON) has no directory
+        // above it to make: the open alone tells whether it can be written.
+        if (NamesADevice(segments)) return true;
         const auto count = static_cast<std::int32_t>(segments.size());
         const std::int32_t first = FirstSegmentBelowVolumeRoot(segments);
         if (first == count) return true;

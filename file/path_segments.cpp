@@ -69,3 +69,11 @@ std::int32_t FirstSegmentBelowVolumeRoot(const PathSegments& segments)
     if (!kind.empty() && !segments[3].empty()) return 4;          // \\server\share
     return 0;
 }
+
+bool NamesADevice(const PathSegments& segments)
+{
+    if (segments.size() < 3 || !segments[0].empty() || !segments[1].empty()) return false;
+    const std::wstring& kind = segments[2];
+    if (kind == L".") return segments.size() == 3 || !IsDriveName(segments[3]);
+    return kind == L"?" && segments.size() > 3 && EqualsIgnoringCase(segments[3], L"GLOBALROOT");
+}

@@ -20,3 +20,9 @@ std::wstring JoinPathSegments(const PathSegments& segments, std::int32_t n);
 // device path (\\server\share\, \\?\X:\, \\?\UNC\server\share\, \\.\X:\),
 // whose root is taken as existing; 0 for every other path.
 std::int32_t FirstSegmentBelowVolumeRoot(const PathSegments& segments);
+
+// True for a full path in the device namespace, where the name after the
+// prefix is a device's, not a directory's: \\.\NAME\... (but \\.\X:\, a
+// drive) and \\?\GLOBALROOT\...; DOS device names (NUL, CON, COM1) resolve
+// to \\.\NAME. Nothing above such a name is made.
+bool NamesADevice(const PathSegments& segments);

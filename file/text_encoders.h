@@ -1,26 +1,38 @@
-// The six encoders of WriteString. Each encodes the whole text into one
-// buffer of its own and writes it to the open file in one transfer.
+// The six encoders of WriteString. Each encodes the whole text, behind the
+// encoding's byte-order mark, into one buffer of its own; nothing touches
+// the file system until the text is known to be encodable, so a text that
+// cannot be written leaves an existing file as it was.
 #pragma once
 
 #include "Brindlemoss.h"
+#include "byte_buffer.h"
 
 #include <cstddef>
 #include <cstdint>
 
 enum class EncodeOutcome {
-    kWritten,     // the whole encoded text reached the file
-    kNotWritten,  // the text could not be encoded, or fewer bytes were written
-    kOutOfMemory, // the buffer could not be allocated; nothing was written
+    kEncoded,       // the buffer holds the mark and the whole text
+    kNotEncodable,  // the text cannot be encoded (a lone surrogate, a refusing converter)
+    kTooLarge,      // the encoding would hold 2^31 bytes or more
+    kOutOfMemory,   // the buffer could not be allocated
 };
 
-EncodeOutcome WriteTextLocale(HANDLE file, BSTR text) noexcept;  // CP_ACP
-EncodeOutcome WriteTextUtf8(HANDLE file, BSTR text) noexcept;    // CP_UTF8
-EncodeOutcome WriteTextUtf16LE(HANDLE file, BSTR text) noexcept; // units unchanged
-EncodeOutcome WriteTextUtf16BE(HANDLE file, BSTR text) noexcept;
-EncodeOutcome WriteTextUtf32LE(HANDLE file, BSTR text) noexcept; // fails on a lone surrogate
-EncodeOutcome WriteTextUtf32BE(HANDLE file, BSTR text) noexcept;
+// The bytes that one transfer writes to the file: the mark, then the text.
+struct EncodedText {
+    ByteBuffer bytes;
+    std::size_t size = 0;
+};
 
-using TextEncoder = EncodeOutcome (*)(HANDLE, BSTR) noexcept;
+// Each puts the encoded text at `markLength` bytes into a buffer of its own
+// making, leaving the first `markLength` bytes for the mark.
+using TextEncoder = EncodeOutcome (*)(BSTR text, std::size_t markLength, EncodedText& out) noexcept;
+
+EncodeOutcome EncodeTextLocale(BSTR text, std::size_t markLength, EncodedText& out) noexcept;  // CP_ACP
+EncodeOutcome EncodeTextUtf8(BSTR text, std::size_t markLength, EncodedText& out) noexcept;    // CP_UTF8
+EncodeOutcome EncodeTextUtf16LE(BSTR text, std::size_t markLength, EncodedText& out) noexcept; // units unchanged
+EncodeOutcome EncodeTextUtf16BE(BSTR text, std::size_t markLength, EncodedText& out) noexcept;
+EncodeOutcome EncodeTextUtf32LE(BSTR text, std::size_t markLength, EncodedText& out) noexcept; // refuses a lone surrogate
+EncodeOutcome EncodeTextUtf32BE(BSTR text, std::size_t markLength, EncodedText& out) noexcept;
 
 struct ByteOrderMark {
     unsigned char bytes[4];
@@ -46,8 +58,9 @@ const TextEncoding* FindEncoding(std::int32_t type) noexcept;
 // enumeration.
 std::int32_t NumberOf(const UTIL_ENCODE_TYPE& type) noexcept;
 
-// True when the encoder's buffer for `text` has a size that a signed 32-bit
-// count holds: at most 1,073,741,823 units for UTF-16 and 536,870,911 for
-// UTF-32. The encoders rely on it: their arithmetic cannot wrap then, on
-// 32-bit builds either.
-bool EncodedSizeFits(const TextEncoding& encoding, BSTR text) noexcept;
+// The mark of `encoding` followed by the encoded `text` (a null or empty
+// text gives the mark alone). Sizes are checked in the unit each encoder
+// builds in: the UTF-16 encoders take at most 1,073,741,823 code units and
+// the UTF-32 ones 536,870,911 (their buffers' sizes stay below 2^31 bytes),
+// and the converter's result, mark included, must stay below 2^31 bytes.
+EncodeOutcome EncodeWithMark(const TextEncoding& encoding, BSTR text, EncodedText& out) noexcept;

@@ -2,46 +2,39 @@
 #include "binary_file.h"
 
 #include "failure_reporting.h"
+#include "method_boundary.h"
 #include "file_transfers.h"
-#include "interface_boundary.h"
 #include "text_encoders.h"
-
-using brindlemoss::InterfaceBoundary;
-
-bool CBinaryFile::WriteByteOrderMark(HANDLE file, UTIL_ENCODE_TYPE type) noexcept
-{
-    const TextEncoding* encoding = FindEncoding(NumberOf(type));
-    if (!encoding) return false;
-    const ByteOrderMark& mark = encoding->mark;
-    if (mark.length == 0) return true;
-    return WriteAll(file, mark.bytes, mark.length);
-}
 
 HRESULT STDMETHODCALLTYPE CBinaryFile::WriteString(BSTR filename, BSTR data, UTIL_ENCODE_TYPE type)
 {
-    return InterfaceBoundary([&]() -> HRESULT {
+    return FileMethodBoundary([&]() -> HRESULT {
         if (!filename) return E_POINTER;
         if (RefusesUntrustedCallers()) return E_ACCESSDENIED;
         const TextEncoding* encoding = FindEncoding(NumberOf(type));
         if (!encoding) return E_INVALIDARG;
-        // A text with a whole code unit must have an even byte length. This
-        // is tested before the file is touched, so a refused text leaves an
-        // existing file as it was.
+        // A text with a whole code unit must have an even byte length.
         const bool empty = SysStringLen(data) == 0;
         if (!empty && SysStringByteLen(data) % 2 != 0) return E_INVALIDARG;
-        // So is a text whose encoding would not fit in a size.
-        if (!EncodedSizeFits(*encoding, data)) return E_OUTOFMEMORY;
 
-        if (!CreateParentDirectories(filename)) return ReportFailure(kCreateFailed);
+        // The whole text is encoded before the file system is touched: a
+        // text that cannot be encoded, or cannot be held, must not cost the
+        // caller the file that it was meant to replace.
+        EncodedText encoded;
+        switch (EncodeWithMark(*encoding, data, encoded)) {
+        case EncodeOutcome::kEncoded: break;
+        case EncodeOutcome::kNotEncodable: return ReportFailure(kWriteFileFailed);
+        case EncodeOutcome::kTooLarge:
+        case EncodeOutcome::kOutOfMemory: return E_OUTOFMEMORY;
+        }
+
+        if (!CreateParentDirectories(filename)) return ReleaseThenReport(kCreateFailed, encoded.bytes);
         UniqueFileHandle file = OpenForWriting(filename);
-        if (!file) return ReportFailure(kOpenFileFailed);
-        if (!WriteByteOrderMark(file.get(), type)) return ReleaseThenReport(kWriteFileFailed, file);
-        if (empty) return S_OK;
-
-        const EncodeOutcome outcome = encoding->encoder(file.get(), data);
+        if (!file) return ReleaseThenReport(kOpenFileFailed, encoded.bytes);
+        const bool complete = WriteAll(file.get(), encoded.bytes.get(), encoded.size);
+        encoded.bytes.reset();
         file.reset();
-        if (outcome == EncodeOutcome::kOutOfMemory) return E_OUTOFMEMORY;
-        if (outcome == EncodeOutcome::kNotWritten) return ReportFailure(kWriteFileFailed);
+        if (!complete) return ReportFailure(kWriteFileFailed);
         return S_OK;
     });
 }

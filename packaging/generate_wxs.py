@@ -28,6 +28,8 @@ import sys
 import uuid
 from xml.sax.saxutils import quoteattr
 
+from guide_package import guide_components, guide_files
+
 # Fixed for the life of the product, per package: Windows Installer finds
 # older versions to replace by the upgrade code, and a component's code must
 # stay with its resources across versions (the x86 package's component also
@@ -54,9 +56,60 @@ def product_code(package, version):
 REDIRECTED = {"clsid", "interface"}
 
 ARCHITECTURES = {
-    # architecture: (Win64, program files folder, installed folder id, file id)
-    "x64": ("yes", "ProgramFiles64Folder", "BrindlemossFolder64", "Brindlemoss.x64.dll"),
-    "x86": ("no", "ProgramFilesFolder", "BrindlemossFolder32", "Brindlemoss.x86.dll"),
+    # architecture: (Win64, program files folder, file id)
+    "x64": ("yes", "ProgramFiles64Folder", "Brindlemoss.x64.dll"),
+    "x86": ("no", "ProgramFilesFolder", "Brindlemoss.x86.dll"),
+}
+
+# The public properties that name the installed folders, so that an
+# administrator can choose them on msiexec's command line: INSTALLFOLDER
+# holds the package's own architecture's DLL, INSTALLFOLDER32 the x86 DLL
+# that the x64 package adds.
+FOLDER_PROPERTIES = {
+    ("x64", "x64"): "INSTALLFOLDER",
+    ("x64", "x86"): "INSTALLFOLDER32",
+    ("x86", "x86"): "INSTALLFOLDER",
+}
+
+# Where each component records the folder it went to, so that a repair, an
+# upgrade or the removal finds the folder chosen at the first install
+# without being told it again (the installer itself does not keep a
+# folder given on its command line). A folder given on the command line
+# still wins.
+REMEMBERED_KEY = "Software\\Brindlemoss"
+
+
+def remembered_folders(package, architectures):
+    """The search that reads each folder back, the action that restores it
+    unless the command line named one, and the actions' sequence entries,
+    right after AppSearch (50) and before the folders are resolved."""
+    searches, actions, sequence = [], [], []
+    for number, architecture in enumerate(architectures, 51):
+        folder_property = FOLDER_PROPERTIES[(package, architecture)]
+        win64 = ARCHITECTURES[architecture][0]
+        searches.append(
+            f"""    <Property Id="REMEMBERED_{folder_property}">
+      <RegistrySearch Id="Remembered.{folder_property}" Root="HKLM" Key="{REMEMBERED_KEY}" Name="{folder_property}"
+                      Type="raw" Win64="{win64}"/>
+    </Property>"""
+        )
+        actions.append(
+            f'    <CustomAction Id="Restore.{folder_property}" Property="{folder_property}"'
+            f' Value="[REMEMBERED_{folder_property}]"/>'
+        )
+        sequence.append(
+            f'      <Custom Action="Restore.{folder_property}" Sequence="{number}">'
+            f"REMEMBERED_{folder_property} AND NOT {folder_property}</Custom>"
+        )
+    return "\n".join(searches + actions), "\n".join(sequence)
+
+
+# The links that Add/Remove Programs shows, given by the publisher to the
+# build; none is written when not given.
+LINK_PROPERTIES = {
+    "publisher_url": "ARPURLINFOABOUT",
+    "help_url": "ARPHELPLINK",
+    "update_url": "ARPURLUPDATEINFO",
 }
 
 
@@ -89,19 +142,19 @@ def formatted(text):
     return "[\\#]" + text[1:] if text.startswith("#") else text
 
 
-def localise(data, dll_path, architecture):
+def localise(data, dll_path, package, architecture):
     """The value with the DLL's path and folder, as captured, given as the
     installed file and folder. Paths compare without regard to case."""
-    _, program_files, folder_id, file_id = ARCHITECTURES[architecture]
+    file_id = ARCHITECTURES[architecture][2]
     folder = dll_path.rsplit("\\", 1)[0]
     lowered = data.lower()
     if lowered == dll_path.lower():
         return f"[#{file_id}]"
     if lowered == folder.lower():
-        # [folder] ends in a back-slash and registration writes none: the
-        # parent's property (which ends in one) and the folder's name give
-        # the same text.
-        return f"[{program_files}]Brindlemoss"
+        # The folder may be any that the administrator chose, so only its
+        # property names it, and that ends in a back-slash, which
+        # registration does not write: the same folder all the same.
+        return f"[{FOLDER_PROPERTIES[(package, architecture)]}]"
     if dll_path.lower() in lowered or folder.lower() in lowered:
         raise CaptureError(f"a value holds the DLL's path in a form not handled: {data!r}")
     return formatted(data)
@@ -110,14 +163,14 @@ def localise(data, dll_path, architecture):
 TYPES = {"REG_SZ": "string", "REG_EXPAND_SZ": "expandable", "REG_DWORD": "integer"}
 
 
-def registry_rows(keys, values, dll_path, architecture):
+def registry_rows(keys, values, dll_path, package, architecture):
     """(key, name, type, value) rows of one architecture; an empty key
     becomes a row named * that makes and removes the key itself."""
     rows = {}
     for (key, name), (kind, data) in values.items():
         if kind not in TYPES:
             raise CaptureError(f"{key}\\{name}: a value of type {kind} is not handled")
-        rows[(key, name)] = (TYPES[kind], localise(data, dll_path, architecture))
+        rows[(key, name)] = (TYPES[kind], localise(data, dll_path, package, architecture))
     for key in keys:
         has_value = any(k == key for k, _ in values)
         has_child = any(other.lower().startswith(key.lower() + "\\") for other in keys)
@@ -134,26 +187,56 @@ def split_rows(rows_x64, rows_x86):
     """Each shared value once, in the x64 component: Wine's installer puts
     a 32-bit component's classes-root values all in the 32-bit view, where
     the 64-bit hosts do not look for a ProgID, and after regsvr32 of both
-    the shared values are the x64 registration's (HELPDIR included)."""
+    the shared values are the x64 registration's (HELPDIR included). A
+    value that names the x86 file stays with that file's component: a
+    component's rows may name only its own files, or repairing or removing
+    one component would leave the other's rows pointing at nothing."""
     lower_x64 = {(k.lower(), n.lower()) for k, n in rows_x64}
+    x86_file = f"[#{ARCHITECTURES['x86'][2]}]"
+    moved = {
+        (k, n): row
+        for (k, n), row in rows_x86.items()
+        if shared(k) and (k.lower(), n.lower()) not in lower_x64 and x86_file not in row[1]
+    }
     kept_x86 = {
         (k, n): row
         for (k, n), row in rows_x86.items()
-        if not (shared(k) and (k.lower(), n.lower()) in lower_x64)
+        if (k, n) not in moved and not (shared(k) and (k.lower(), n.lower()) in lower_x64)
     }
-    moved = {(k, n): row for (k, n), row in rows_x86.items() if shared(k) and (k.lower(), n.lower()) not in lower_x64}
-    for key in moved:
-        del kept_x86[key]
     return {**rows_x64, **moved}, kept_x86
 
 
+SHORT_NAME_FORBIDDEN = set(' \\?|><:/*"+,;=[].')
+
+
+def short_name(long_name):
+    """The 8.3 name that the package gives beside a long one: Windows
+    Installer uses it on volumes without long names and when told
+    SHORTFILENAMES=1. Each folder holds only names whose first six letters
+    differ, so ~1 never collides."""
+    stem, dot, extension = long_name.rpartition(".")
+    if not dot:
+        stem, extension = long_name, ""
+    short_stem = "".join(c for c in stem.upper() if c not in SHORT_NAME_FORBIDDEN)
+    short_extension = "".join(c for c in extension.upper() if c not in SHORT_NAME_FORBIDDEN)[:3]
+    if short_stem != stem.upper() or len(short_stem) > 8 or len(extension) > 3:
+        short_stem = short_stem[:6] + "~1"
+    return short_stem + (f".{short_extension}" if short_extension else "")
+
+
+def names(long_name):
+    """A Name attribute that wixl writes as short|long into the tables."""
+    return f"{short_name(long_name)}|{long_name}"
+
+
 def component(package, architecture, rows, indent):
-    win64, _, _, file_id = ARCHITECTURES[architecture]
+    win64, _, file_id = ARCHITECTURES[architecture]
     pad = " " * indent
     lines = [
         f'{pad}<Component Id="Server.{architecture}" Guid="{COMPONENT_CODES[(package, architecture)]}" Win64="{win64}">',
-        f'{pad}  <File Id="{file_id}" Name="Brindlemoss.dll" Source="{architecture}/Brindlemoss.dll" KeyPath="yes"/>',
-        f'{pad}  <File Id="Notices.{architecture}" Name="THIRD-PARTY-NOTICES.txt"'
+        f'{pad}  <File Id="{file_id}" Name="{names("Brindlemoss.dll")}" Source="{architecture}/Brindlemoss.dll"'
+        ' KeyPath="yes"/>',
+        f'{pad}  <File Id="Notices.{architecture}" Name="{names("THIRD-PARTY-NOTICES.txt")}"'
         f' Source="{architecture}/THIRD-PARTY-NOTICES.txt"/>',
     ]
     for (key, name), (kind, value) in sorted(rows.items(), key=lambda item: (item[0][0].lower(), item[0][1].lower())):
@@ -165,6 +248,11 @@ def component(package, architecture, rows, indent):
         else:
             attributes += f" Value={quoteattr(value)} Type={quoteattr(kind)}"
         lines.append(f"{pad}  <RegistryValue {attributes}/>")
+    folder_property = FOLDER_PROPERTIES[(package, architecture)]
+    lines.append(
+        f'{pad}  <RegistryValue Root="HKLM" Key="{REMEMBERED_KEY}" Name="{folder_property}"'
+        f' Value="[{folder_property}]" Type="string"/>'
+    )
     lines.append(f'{pad}  <RemoveFolder Id="RemoveFolder.{architecture}" On="uninstall"/>')
     lines.append(f"{pad}</Component>")
     return "\n".join(lines)
@@ -185,16 +273,24 @@ def kilobytes(paths):
     return sum((os.path.getsize(path) + 1023) // 1024 for path in paths)
 
 
-def folder(architecture, component_text):
-    _, program_files, folder_id, _ = ARCHITECTURES[architecture]
+def folder(package, architecture, component_text):
+    program_files = ARCHITECTURES[architecture][1]
     return f"""      <Directory Id="{program_files}">
-        <Directory Id="{folder_id}" Name="Brindlemoss">
+        <Directory Id="{FOLDER_PROPERTIES[(package, architecture)]}" Name="{names("Brindlemoss")}">
 {component_text}
         </Directory>
       </Directory>"""
 
 
-def wxs(package, version, rows, size):
+def link_properties(links):
+    return "".join(
+        f"\n    <Property Id=\"{LINK_PROPERTIES[name]}\" Value={quoteattr(url)}/>"
+        for name, url in sorted(links.items())
+        if url
+    )
+
+
+def wxs(package, version, rows, size, links, guide=()):
     if package == "x64":
         parts = dict(zip(("x64", "x86"), split_rows(rows["x64"], rows["x86"])))
         architectures = ("x64", "x86")
@@ -203,10 +299,19 @@ def wxs(package, version, rows, size):
         parts = {"x86": rows["x86"]}
         architectures = ("x86",)
         described = "x86"
-    main_folder = ARCHITECTURES[architectures[0]][2]
+    main_folder = FOLDER_PROPERTIES[(package, architectures[0])]
     platform_condition, platform_message = PLATFORM_CONDITIONS[package]
-    folders = "\n".join(folder(a, component(package, a, parts[a], 10)) for a in architectures)
-    references = "\n".join(f'      <ComponentRef Id="Server.{a}"/>' for a in architectures)
+    remembered, remembered_sequence = remembered_folders(package, architectures)
+    guide_text, guide_references = guide_components(package, ARCHITECTURES[architectures[0]][0], guide, 10, names)
+    folders = "\n".join(
+        folder(package, a, component(package, a, parts[a], 10)
+               + ("\n" + guide_text if guide_text and a == architectures[0] else ""))
+        for a in architectures
+    )
+    references = "\n".join(
+        [f'      <ComponentRef Id="Server.{a}"/>' for a in architectures]
+        + [f'      <ComponentRef Id="{g}"/>' for g in guide_references]
+    )
     return f"""<?xml version="1.0" encoding="utf-8"?>
 <!-- Generated by packaging/generate_wxs.py from the DLLs' own registration. -->
 <Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
@@ -221,19 +326,27 @@ def wxs(package, version, rows, size):
     <Condition Message={quoteattr(platform_message.format(version=version))}>{platform_condition}</Condition>
     <Property Id="ARPNOMODIFY" Value="1"/>
     <Property Id="ARPCOMMENTS" Value="BinaryFile: whole files as bytes and texts in a chosen encoding, for scripts and programs ({described})"/>
-    <Property Id="ARPSIZE" Value="{size}"/>
+    <Property Id="ARPSIZE" Value="{size}"/>{link_properties(links)}
     <!-- wixl sequences an action scheduled After= a standard one at the end
          of the sequence, after the product is registered: the number puts
          it right after CostFinalize, which resolves the folders. -->
     <CustomAction Id="SetInstallLocation" Property="ARPINSTALLLOCATION" Value="[{main_folder}]"/>
+{remembered}
+    <!-- In both sequences: a full interface resolves the folders itself and
+         hands them to the execution as given. -->
+    <InstallUISequence>
+{remembered_sequence}
+    </InstallUISequence>
     <InstallExecuteSequence>
+{remembered_sequence}
       <Custom Action="SetInstallLocation" Sequence="1001"/>
     </InstallExecuteSequence>
     <Media Id="1" Cabinet="Brindlemoss.cab" EmbedCab="yes"/>
     <Directory Id="TARGETDIR" Name="SourceDir">
 {folders}
     </Directory>
-    <Feature Id="Server" Level="1">
+    <Feature Id="Server" Title="BinaryFile COM server" Level="1"
+             Description="Brindlemoss.dll ({described}), registered for the script hosts and programs of each architecture">
 {references}
     </Feature>
   </Product>
@@ -248,6 +361,8 @@ def main():
     parser.add_argument("--x64", nargs=2, metavar=("CAPTURE", "DLL_PATH"))
     parser.add_argument("--x86", nargs=2, required=True, metavar=("CAPTURE", "DLL_PATH"))
     parser.add_argument("--output", required=True)
+    for name, property_name in LINK_PROPERTIES.items():
+        parser.add_argument(f"--{name.replace('_', '-')}", default="", help=f"{property_name}, when given")
     arguments = parser.parse_args()
     architectures = ("x64", "x86") if arguments.package == "x64" else ("x86",)
     if arguments.package == "x64" and not arguments.x64:
@@ -264,8 +379,11 @@ def main():
         for architecture in architectures:
             capture, dll_path = getattr(arguments, architecture)
             keys, values = read_capture(capture)
-            rows[architecture] = registry_rows(keys, values, dll_path, architecture)
-        text = wxs(arguments.package, arguments.version, rows, kilobytes(files))
+            rows[architecture] = registry_rows(keys, values, dll_path, arguments.package, architecture)
+        links = {name: getattr(arguments, name) for name in LINK_PROPERTIES}
+        guide = guide_files(base)
+        text = wxs(arguments.package, arguments.version, rows,
+                   kilobytes(files + [os.path.join(base, g) for g in guide]), links, guide)
     except (CaptureError, OSError) as error:
         print(f"generate_wxs: {error}", file=sys.stderr)
         return 1

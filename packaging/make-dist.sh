@@ -6,19 +6,23 @@
 # the header and the examples, the history of versions and the notices of
 # the libraries linked into the DLLs), Brindlemoss-<version>-x64.msi (for
 # 64-bit Windows: both DLLs), Brindlemoss-<version>-x86.msi (for 32-bit
-# Windows) and SHA256SUMS. The version is the project's (CMakeLists.txt),
+# Windows) and SHA256SUMS (packaging/checksums.sh). The version is the project's (CMakeLists.txt),
 # read from the trees' caches; it must be the one in the DLLs' version
 # resources too. Times in the zip and the packages are the commit's
 # (SOURCE_DATE_EPOCH, when set, wins).
 #
 # When the environment names the publisher's certificate (see signing.sh),
 # the DLLs are signed once stripped, before the zip and the packages take
-# them, and each package before the checksums are written.
+# them, each package before the checksums are written, and the checksum
+# list is signed into SHA256SUMS.p7s.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/tools/driver.sh"
 . "$root/packaging/signing.sh"
+. "$root/packaging/guide.sh"
+. "$root/packaging/checksums.sh"
+. "$root/packaging/release_addresses.sh"
 need_arguments 3 "<x64 tree> <x86 tree> <dist dir>" $#
 here=$root/packaging
 use_trees "$1" "$2"
@@ -39,12 +43,13 @@ for tree in "$x64" "$x86"; do
 done
 SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}
 export SOURCE_DATE_EPOCH
-# Asked before anything is made: a certificate named wrongly stops here.
-signed=no
-if signing_requested; then signed=yes; fi
-
+# Asked before anything is made: an address that is no web address stops here.
+release_addresses_valid || exit 1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Asked before anything is made: a certificate named wrongly stops here.
+signed=no
+if signing_requested "$work/signing" "$x64/bin/Brindlemoss.dll"; then signed=yes; fi
 stage=$work/zip
 
 for architecture in x64 x86; do
@@ -67,8 +72,7 @@ for example in demo.vbs example.js base64.js custom_action.vbs client.c client.c
 done
 crlf "$here/install.cmd" "$stage/install.cmd"
 crlf "$here/uninstall.cmd" "$stage/uninstall.cmd"
-sed "s/@VERSION@/$version/g" "$here/README.txt.in" >"$work/README.txt"
-crlf "$work/README.txt" "$stage/README.txt"
+stage_guide "$root" "$stage" "$version"
 crlf "$root/CHANGELOG.md" "$stage/CHANGELOG.md"
 # What the links of the two DLLs pulled in, each library with its licence.
 write_notices "$version" "$stage/THIRD-PARTY-NOTICES.txt"
@@ -80,7 +84,8 @@ mkdir -p "$dist"
 zip=Brindlemoss-$version-windows.zip
 # An earlier version's release in the same folder goes: the tests find the
 # release by its name's pattern.
-rm -f "$dist"/Brindlemoss-*-windows.zip "$dist"/Brindlemoss-*.msi "$dist/SHA256SUMS"
+rm -f "$dist"/Brindlemoss-*-windows.zip "$dist"/Brindlemoss-*.msi "$dist/SHA256SUMS" "$dist/SHA256SUMS.p7s"
+rm -rf "$dist/winget"
 python3 "$here/make_zip.py" "$dist/$zip" "$stage"
 files=$zip
 for package in x64 x86; do
@@ -89,8 +94,22 @@ for package in x64 x86; do
     [ $signed = no ] || sign_file "$dist/$msi"
     files="$files $msi"
 done
+# winget's manifests name the packages where the publisher puts them, so
+# they are written only when told where that is.
+if [ -n "${BRINDLEMOSS_RELEASE_URL:-}" ]; then
+    license=
+    [ ! -f "$stage/LICENSE" ] || license="--license=$stage/LICENSE"
+    python3 "$here/winget_manifests.py" --release-url "$BRINDLEMOSS_RELEASE_URL" \
+        --x64 "$dist/Brindlemoss-$version-x64.msi" --x86 "$dist/Brindlemoss-$version-x86.msi" \
+        --output "$dist/winget" ${license:+"$license"}
+    files="$files $(cd "$dist" && printf 'winget/%s ' $(ls winget))"
+    echo "make-dist.sh: wrote winget manifests for $BRINDLEMOSS_RELEASE_URL in $dist/winget"
+else
+    echo "make-dist.sh: no winget manifests: BRINDLEMOSS_RELEASE_URL, the release's web address, is not set"
+fi
 # The names hold no spaces.
 # shellcheck disable=SC2086
-(cd "$dist" && sha256sum $files >SHA256SUMS)
-[ $signed = no ] || echo "make-dist.sh: signed the DLLs and the packages"
+write_checksums "$dist" "$stage" $files
+[ $signed = no ] || sign_checksums "$dist/SHA256SUMS"
+[ $signed = no ] || echo "make-dist.sh: signed the DLLs, the packages and SHA256SUMS (SHA256SUMS.p7s)"
 echo "make-dist.sh: wrote $(printf "$dist/%s, " $files)and $dist/SHA256SUMS"

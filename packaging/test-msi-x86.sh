@@ -66,9 +66,13 @@ check "the installed DLL is the zip's" sh -c 'unzip -p "$1" x86/Brindlemoss.dll 
     "$zip" "$program_files/Brindlemoss.dll"
 check_add_remove_programs x86 x86 "$msi_x86" "$folder\\" "$program_files"
 registration_snapshot >"$work/msi-x86.registry"
+# The package names the type library's help folder by its property, which
+# ends in a back-slash that regsvr32 does not write: the same folder.
 same_registry() {
-    diff "$work/regsvr32-x86.registry" "$work/msi-x86.registry" | sed 's/^/     /'
-    cmp -s "$work/regsvr32-x86.registry" "$work/msi-x86.registry"
+    sed 's/\\$//' "$work/regsvr32-x86.registry" >"$work/regsvr32-x86.compared"
+    sed 's/\\$//' "$work/msi-x86.registry" >"$work/msi-x86.compared"
+    diff "$work/regsvr32-x86.compared" "$work/msi-x86.compared" | sed 's/^/     /'
+    cmp -s "$work/regsvr32-x86.compared" "$work/msi-x86.compared"
 }
 check "the package writes what regsvr32 wrote" same_registry
 check "the script host loads the installed DLL" roundtrip_in_host x86 "$folder" "$work/msi-x86.trace"

@@ -36,13 +36,15 @@ for architecture in x64 x86; do
     check "the zip's $architecture\\ holds the DLL and its assembly manifest" \
         test -f "$folder/$architecture/Brindlemoss.dll" -a -f "$folder/$architecture/Brindlemoss.BinaryFile.manifest"
 done
-# The client manifest that README.txt shows must name the assembly that ships.
+# The client manifest that the guide shows must name the assembly that ships.
 readme_names_assembly() {
     identity=$(tr -d '\r' <"$folder/x64/Brindlemoss.BinaryFile.manifest" | grep -o '<assemblyIdentity [^>]*>' | head -n 1)
     shipped=$(printf '%s' "$identity" | sed -n 's/.* version="\([^"]*\)".*/\1/p')
-    [ -n "$shipped" ] && tr -d '\r' <"$folder/README.txt" | grep -A1 'name="Brindlemoss.BinaryFile"' | grep -qF "version=\"$shipped\""
+    [ -n "$shipped" ] && tr -d '\r' <"$folder/docs/registration-free.html" | sed 's/&quot;/"/g' |
+        grep 'name="Brindlemoss.BinaryFile"' | grep -qF "version=\"$shipped\""
 }
-check "README.txt's client manifest names the shipped assembly's version" readme_names_assembly
+check "the guide's client manifest names the shipped assembly's version" readme_names_assembly
+check "the zip carries the guide: README.txt and docs\\index.html" test -f "$folder/README.txt" -a -f "$folder/docs/index.html"
 # The history has a section for the version being released, and the
 # notices name the libraries that every link of the DLLs pulls in.
 check "CHANGELOG.md has a section for version $version" grep -q "^## \[$version\] - " "$folder/CHANGELOG.md"

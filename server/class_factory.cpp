@@ -41,7 +41,7 @@ HRESULT STDMETHODCALLTYPE CComObjectCached::QueryInterface(REFIID iid, void** re
 ULONG STDMETHODCALLTYPE CComObjectCached::AddRef()
 {
     const ULONG count = InternalAddRef();
-    if (count == 2) Module().Lock();
+    if (count == 2) Module().LockForObject();
     return count;
 }
 
@@ -51,7 +51,7 @@ ULONG STDMETHODCALLTYPE CComObjectCached::Release()
     if (count == 0) {
         delete this;
     } else if (count == 1) {
-        Module().Unlock();
+        Module().UnlockForObject();
     }
     return count;
 }

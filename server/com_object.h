@@ -15,11 +15,11 @@
 template <class T>
 class CComObject final : public T {
 public:
-    CComObject() noexcept { Module().Lock(); }
+    CComObject() noexcept { Module().LockForObject(); }
     virtual ~CComObject()
     {
         this->refCount_ = kDestroyedCount;
-        Module().Unlock();
+        Module().UnlockForObject();
     }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** result) override
@@ -54,11 +54,11 @@ public:
 template <class T>
 class CComAggObject final : public IUnknown, public CComObjectRootEx<typename T::ThreadingModel> {
 public:
-    explicit CComAggObject(IUnknown* controller) noexcept : contained_(controller) { Module().Lock(); }
+    explicit CComAggObject(IUnknown* controller) noexcept : contained_(controller) { Module().LockForObject(); }
     virtual ~CComAggObject()
     {
         this->refCount_ = kDestroyedCount;
-        Module().Unlock();
+        Module().UnlockForObject();
     }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** result) override

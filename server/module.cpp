@@ -31,6 +31,24 @@ LONG CBrindlemossModule::Unlock() noexcept { return --lockCount_; }
 
 LONG CBrindlemossModule::GetLockCount() noexcept { return lockCount_.load(std::memory_order_relaxed); }
 
+LONG CBrindlemossModule::LockForObject() noexcept
+{
+    ++objectLocks_;
+    return Lock();
+}
+
+LONG CBrindlemossModule::UnlockForObject() noexcept
+{
+    const LONG count = Unlock();
+    --objectLocks_;
+    return count;
+}
+
+bool CBrindlemossModule::CanUnload() noexcept
+{
+    return objectLocks_.load(std::memory_order_acquire) == 0 && GetLockCount() == 0;
+}
+
 HRESULT CBrindlemossModule::AddCommonReplacements(CRegistrar& registrar) noexcept
 {
     return registrar.AddReplacement(L"APPID", brindlemoss::RegistryForm(appId_).text);

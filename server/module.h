@@ -25,6 +25,14 @@ public:
     LONG Lock() noexcept;
     LONG Unlock() noexcept;
     LONG GetLockCount() noexcept;
+    // The lock that a live object or a class-object reference holds: one
+    // module lock, counted apart as well, so that an unbalanced
+    // LockServer(FALSE) (a lock count below 0) cannot cancel it out and let
+    // the library be unloaded under it.
+    LONG LockForObject() noexcept;
+    LONG UnlockForObject() noexcept;
+    // DllCanUnloadNow's answer: no module lock, and no object that holds one.
+    bool CanUnload() noexcept;
     // Adds the variables that every registry script of the library may use:
     // "APPID", the application identifier in registry form.
     HRESULT AddCommonReplacements(CRegistrar& registrar) noexcept;
@@ -52,6 +60,7 @@ private:
     DWORD size_ = 0;
     const GUID& appId_;
     std::atomic<LONG> lockCount_{0};
+    std::atomic<LONG> objectLocks_{0};
     TerminationEntry* terminationList_ = nullptr;
     brindlemoss::CriticalSection lock_;
 };

@@ -70,7 +70,10 @@ HRESULT UnregisterServer(const CObjectMap& map, HINSTANCE module, const Registry
         hr = entry->updateRegistry(FALSE);
         if (FAILED(hr)) return hr;
     }
-    hr = UnregisterTypeLibrary(map.TypeLibraryModule());
-    if (FAILED(hr)) return hr;
-    return RunRegistryScript(module, appIdScript, false);
+    // A type library that the platform cannot unregister (its key removed
+    // by hand) must not keep the application identifier's keys alive: the
+    // rest is removed, and the answer is the type library's.
+    const HRESULT library = UnregisterTypeLibrary(map.TypeLibraryModule());
+    hr = RunRegistryScript(module, appIdScript, false);
+    return FAILED(library) ? library : hr;
 }

@@ -54,6 +54,7 @@ HRESULT CComTypeInfoHolder::LoadNameCache(ITypeInfo* info) noexcept
             entries[i].length = static_cast<LONG>(SysStringLen(name));
             entries[i].id = function->memid;
         }
+        if (function->cParams > mostParameters_) mostParameters_ = function->cParams;
     }
     nameCache_.store(entries.release(), std::memory_order_release);
     return S_OK;
@@ -68,13 +69,14 @@ void CComTypeInfoHolder::Cleanup(void* argument) noexcept
         delete[] entries;
     }
     holder->nameCount_ = 0;
+    holder->mostParameters_ = 0;
 }
 
 HRESULT CComTypeInfoHolder::GetTypeInfo(UINT index, LCID lcid, ITypeInfo** result) noexcept
 {
+    if (result) *result = nullptr;
     if (index != 0) return DISP_E_BADINDEX;
     if (!result) return E_POINTER;
-    *result = nullptr;
     HRESULT hr = S_OK;
     if (!info_.load(std::memory_order_acquire)) hr = EnsureLoaded(lcid);
     if (ITypeInfo* info = info_.load(std::memory_order_acquire)) {
@@ -112,9 +114,19 @@ HRESULT CComTypeInfoHolder::GetIDsOfNames(LPOLESTR* names, UINT count, LCID lcid
 HRESULT CComTypeInfoHolder::Invoke(IDispatch* instance, DISPID id, LCID lcid, WORD flags, DISPPARAMS* parameters,
                                    VARIANT* result, EXCEPINFO* exception, UINT* argumentError) noexcept
 {
+    // The type information reads both arrays as far as their counts say
+    // without testing them.
+    if (!parameters) return E_INVALIDARG;
+    if (parameters->cArgs > 0 && !parameters->rgvarg) return E_INVALIDARG;
+    if (parameters->cNamedArgs > 0 && !parameters->rgdispidNamedArgs) return E_INVALIDARG;
+    if (parameters->cNamedArgs > parameters->cArgs) return E_INVALIDARG;
     HRESULT hr = S_OK;
     if (!Loaded()) hr = EnsureLoaded(lcid);
     ITypeInfo* info = info_.load(std::memory_order_acquire);
     if (!info) return hr;
+    // More arguments than any method takes cannot be right; the type
+    // information would copy that many before it compared the counts.
+    if (nameCache_.load(std::memory_order_acquire) && parameters->cArgs > static_cast<UINT>(mostParameters_))
+        return DISP_E_BADPARAMCOUNT;
     return info->Invoke(instance, id, flags, parameters, result, exception, argumentError);
 }

@@ -43,4 +43,6 @@ private:
     std::atomic<ITypeInfo*> info_{nullptr};
     std::atomic<NameCacheEntry*> nameCache_{nullptr};
     LONG nameCount_ = 0;
+    // The most parameters that a method of the interface declares.
+    SHORT mostParameters_ = 0;
 };

@@ -83,19 +83,6 @@ HRESULT RegisterTypeLibrary(HINSTANCE module)
                            helpFile ? const_cast<OLECHAR*>(helpDirectory.c_str()) : nullptr);
 }
 
-HRESULT UnregisterTypeLibrary(HINSTANCE module)
-{
-    ModuleTypeLibrary loaded;
-    HRESULT hr = loaded.Load(module);
-    if (FAILED(hr)) return hr;
-
-    brindlemoss::UniqueLibAttr attributes(loaded.library.Get());
-    hr = loaded.library->GetLibAttr(attributes.put());
-    if (FAILED(hr)) return hr;
-    return UnRegisterTypeLib(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum,
-                             attributes->lcid, attributes->syskind);
-}
-
 namespace {
 
 const wchar_t* PlatformName(SYSKIND system)
@@ -119,26 +106,61 @@ std::wstring PlatformKeyOf(const TLIBATTR& attributes)
         PlatformName(attributes.syskind);
 }
 
+// Removes this view's Interface key of every interface that `library`
+// describes; keys that are gone already count as removed.
+HRESULT RemoveInterfaceKeys(ITypeLib* library)
+{
+    const UINT count = library->GetTypeInfoCount();
+    for (UINT i = 0; i < count; ++i) {
+        TYPEKIND kind = TKIND_MAX;
+        if (FAILED(library->GetTypeInfoType(i, &kind))) continue;
+        if (kind != TKIND_INTERFACE && kind != TKIND_DISPATCH) continue;
+        ComPtr<ITypeInfo> info;
+        if (FAILED(library->GetTypeInfo(i, &info))) continue;
+        brindlemoss::UniqueTypeAttr type(info.Get());
+        if (FAILED(info->GetTypeAttr(type.put()))) continue;
+        const HRESULT hr = RemoveOwnKeyTree(std::wstring(L"Interface\\") + brindlemoss::RegistryForm(type->guid).text);
+        if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+}
+
+bool ClassesKeyExists(const std::wstring& path)
+{
+    brindlemoss::UniqueHkey key;
+    return RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_QUERY_VALUE, key.put()) == ERROR_SUCCESS;
+}
+
 } // namespace
+
+HRESULT UnregisterTypeLibrary(HINSTANCE module)
+{
+    ModuleTypeLibrary loaded;
+    HRESULT hr = loaded.Load(module);
+    if (FAILED(hr)) return hr;
+
+    brindlemoss::UniqueLibAttr attributes(loaded.library.Get());
+    hr = loaded.library->GetLibAttr(attributes.put());
+    if (FAILED(hr)) return hr;
+    hr = UnRegisterTypeLib(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum, attributes->lcid,
+                           attributes->syskind);
+    if (SUCCEEDED(hr) || !PlatformName(attributes->syskind)) return hr;
+    // With the library's key removed by hand (a registry cleaner, a failed
+    // uninstaller) the platform finds nothing to unregister and leaves the
+    // interfaces' keys behind for ever. They are removed here; the answer
+    // stays the platform's, as for a library that was never registered.
+    if (ClassesKeyExists(PlatformKeyOf(*attributes.get()))) return hr;
+    const HRESULT removed = RemoveInterfaceKeys(loaded.library.Get());
+    return FAILED(removed) ? removed : hr;
+}
 
 HRESULT UnregisterTypeLibraryFromOwnView(HINSTANCE module)
 {
     ModuleTypeLibrary loaded;
     HRESULT hr = loaded.Load(module);
     if (FAILED(hr)) return hr;
-
-    const UINT count = loaded.library->GetTypeInfoCount();
-    for (UINT i = 0; i < count; ++i) {
-        TYPEKIND kind = TKIND_MAX;
-        if (FAILED(loaded.library->GetTypeInfoType(i, &kind))) continue;
-        if (kind != TKIND_INTERFACE && kind != TKIND_DISPATCH) continue;
-        ComPtr<ITypeInfo> info;
-        if (FAILED(loaded.library->GetTypeInfo(i, &info))) continue;
-        brindlemoss::UniqueTypeAttr type(info.Get());
-        if (FAILED(info->GetTypeAttr(type.put()))) continue;
-        hr = RemoveOwnKeyTree(std::wstring(L"Interface\\") + brindlemoss::RegistryForm(type->guid).text);
-        if (FAILED(hr)) return hr;
-    }
+    hr = RemoveInterfaceKeys(loaded.library.Get());
+    if (FAILED(hr)) return hr;
 
     brindlemoss::UniqueLibAttr attributes(loaded.library.Get());
     hr = loaded.library->GetLibAttr(attributes.put());

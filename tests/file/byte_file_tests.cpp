@@ -3,9 +3,12 @@
 #include "error_objects.h"
 #include "expected_failures.h"
 #include "late_bound_caller.h"
+#include "platform_difference.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using brindlemoss::UniqueBstr;
 using brindlemoss::UniqueSafeArray;
@@ -275,6 +278,60 @@ TEST_F(ByteFileTest, WriteOfAFewBytesToAFullDiskIsReportedToo)
     ByteArrayVariant data({1, 2, 3});
     EXPECT_EQ(Write(UnixFixture("full.bin"), data.value), kExpectWriteFileFailed.code);
     EXPECT_TRUE(Published(kExpectWriteFileFailed));
+}
+
+TEST_F(ByteFileTest, DevicesAndPipesAreWrittenWithNothingCreated)
+{
+    ByteArrayVariant data({1, 2, 3});
+    const auto text = MakeBstr(L"text");
+    CreateFolders(folder_ / L"there");
+    struct Case {
+        std::wstring name;
+        HRESULT result;
+    };
+    const Case cases[] = {
+        {L"\\\\.\\NUL", S_OK},
+        {L"NUL", S_OK},
+        {folder_ / L"there\\NUL", S_OK},
+        {L"\\\\?\\GLOBALROOT\\Device\\Null", S_OK},
+        // Windows opens a DOS device name below any folder; Wine's open
+        // looks for the folder first.
+        {folder_ / L"missing\\NUL", WindowsOrWine(S_OK, kExpectOpenFileFailed.code)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
+        EXPECT_EQ(Write(c.name, data.value), c.result);
+        EXPECT_EQ(file_->WriteString(MakeBstr(c.name).get(), text.get(), UTIL_ENCODE_TYPE_UTF8), c.result);
+    }
+    EXPECT_FALSE(DirectoryExists(folder_ / L"missing"));
+
+    // A pipe that nobody serves cannot be opened; a served one takes the
+    // bytes, and its server gets them whole.
+    const std::wstring pipe = L"\\\\.\\pipe\\brindlemoss-test-" + std::to_wstring(GetCurrentProcessId());
+    PublishSentinel();
+    EXPECT_EQ(Write(pipe, data.value), kExpectOpenFileFailed.code);
+    EXPECT_TRUE(Published(kExpectOpenFileFailed));
+
+    brindlemoss::UniqueFileHandle server(
+        CreateNamedPipeW(pipe.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 64, 0, nullptr));
+    ASSERT_TRUE(server);
+    Bytes received(8);
+    DWORD got = 0;
+    std::thread reader([&] {
+        ConnectNamedPipe(server.get(), nullptr);
+        ReadFile(server.get(), received.data(), static_cast<DWORD>(received.size()), &got, nullptr);
+    });
+    const HRESULT written = Write(pipe, data.value);
+    // A failed write never connected: a client of the test's own lets the
+    // server's thread go.
+    if (written != S_OK) {
+        brindlemoss::UniqueFileHandle client(
+            CreateFileW(pipe.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    }
+    reader.join();
+    EXPECT_EQ(written, S_OK);
+    received.resize(got);
+    EXPECT_EQ(received, (Bytes{1, 2, 3}));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // How each method of the built server opens its file and hands its bytes to
-// the system: as the runtime's binary streams open theirs, and one transfer
-// for each part that must reach the file whole.
+// the system: as the runtime's binary streams open theirs, and the whole
+// output (a text behind its mark) in one transfer.
 #include "binary_file_instance.h"
 #include "file_system_call_log.h"
 #include "scratch_folder.h"
@@ -25,11 +25,11 @@ void PrintTo(const Open& open, std::ostream* out)
 
 namespace {
 
-// What _wfsopen asks of the system for "wb" and "rb" with no sharing
-// restriction: inheritable handles that let others read and write.
+// What _wfsopen asks of the system for "wb" denying other writers, and for
+// "rb" with no sharing restriction: inheritable handles.
 Open OpenedForWriting(const std::wstring& path)
 {
-    return {path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, true, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL};
+    return {path, GENERIC_WRITE, FILE_SHARE_READ, true, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL};
 }
 
 Open OpenedForReading(const std::wstring& path)
@@ -37,7 +37,7 @@ Open OpenedForReading(const std::wstring& path)
     return {path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, true, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL};
 }
 
-TEST(FileOpens, EachMethodOpensItsFileOnceAsTheRuntimesStreamsDoAndWritesEachPartInOneTransfer)
+TEST(FileOpens, EachMethodOpensItsFileOnceAsTheRuntimesStreamsDoAndWritesItsOutputInOneTransfer)
 {
     ScratchFolder folder;
     ComPtr<IBinaryFile> file = MakeBinaryFile();
@@ -58,9 +58,9 @@ TEST(FileOpens, EachMethodOpensItsFileOnceAsTheRuntimesStreamsDoAndWritesEachPar
         {"Write of no bytes", [&] { return file->Write(name.get(), none.value); }, OpenedForWriting(target), {}},
         {"WriteString, UTF-16LE",
          [&] { return file->WriteString(name.get(), text.get(), UTIL_ENCODE_TYPE_UTF16LE); },
-         OpenedForWriting(target), {2, 8}},
+         OpenedForWriting(target), {10}},
         {"WriteString, UTF-8", [&] { return file->WriteString(name.get(), text.get(), UTIL_ENCODE_TYPE_UTF8); },
-         OpenedForWriting(target), {3, 4}},
+         OpenedForWriting(target), {7}},
         {"WriteString, the code page",
          [&] { return file->WriteString(name.get(), text.get(), UTIL_ENCODE_TYPE_DEFAULT_LOCALE); }, OpenedForWriting(target),
          {4}},

@@ -293,7 +293,6 @@ TEST_F(ParentDirectoryCallsTest, NothingIsMadeUnderAPathThatNamesNoKnownVolumeRo
         L"\\\\server\\x.bin",
         L"\\\\?\\Volume{00000000-0000-0000-0000-000000000000}\\dir\\x.bin",
         L"\\\\?\\UNC\\server\\x.bin",
-        L"\\\\.\\pipe\\dir\\x.bin",
     };
     for (const std::wstring& name : names) {
         SCOPED_TRACE(std::string(name.begin(), name.end()));
@@ -301,6 +300,30 @@ TEST_F(ParentDirectoryCallsTest, NothingIsMadeUnderAPathThatNamesNoKnownVolumeRo
         EXPECT_FALSE(calls.result);
         EXPECT_EQ(calls.creations, std::vector<std::wstring>{});
     }
+}
+
+TEST_F(ParentDirectoryCallsTest, ADeviceNameHasNothingAboveItToMake)
+{
+    // Devices, pipes and DOS device names (which resolve to \\.\NAME, even
+    // below a folder that does not exist) go straight to the open.
+    const std::wstring names[] = {
+        L"\\\\.\\NUL",
+        L"\\\\.\\CON",
+        L"\\\\.\\pipe\\name",
+        L"\\\\.\\pipe\\dir\\x.bin",
+        L"\\\\?\\GLOBALROOT\\Device\\Null",
+        L"NUL",
+        folder_ / L"missing\\NUL",
+        folder_ / L"missing\\deeper\\con",
+    };
+    for (const std::wstring& name : names) {
+        SCOPED_TRACE(std::string(name.begin(), name.end()));
+        const Calls calls = Make(name);
+        EXPECT_TRUE(calls.result);
+        EXPECT_EQ(calls.existenceTests, 0);
+        EXPECT_EQ(calls.creations, std::vector<std::wstring>{});
+    }
+    EXPECT_FALSE(DirectoryExists(folder_ / L"missing"));
 }
 
 TEST_F(ParentDirectoryCallsTest, TheMethodsOfTheBuiltServerTestOnlyTheParentOfAFileInAnExistingFolder)

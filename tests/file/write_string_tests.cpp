@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using brindlemoss::UniqueBstr;
@@ -138,7 +139,7 @@ TEST_F(WriteStringTest, RefusedArgumentsTouchNoFileOrDirectory)
     EXPECT_EQ(file_->WriteString(nullptr, text.get(), UTIL_ENCODE_TYPE_UTF8), E_POINTER);
     EXPECT_EQ(file_->WriteString(nullptr, text.get(), static_cast<UTIL_ENCODE_TYPE>(9)), E_POINTER);
     EXPECT_EQ(folder_.Snapshot(), before);
-    EXPECT_TRUE(NothingPublished());
+    EXPECT_TRUE(NoErrorObjectLeft());
 }
 
 TEST_F(WriteStringTest, ATextWhoseEncodingWouldNotFitInASizeIsRefusedBeforeTheFileIsTouched)
@@ -155,7 +156,7 @@ TEST_F(WriteStringTest, ATextWhoseEncodingWouldNotFitInASizeIsRefusedBeforeTheFi
         EXPECT_EQ(WriteBstr(folder_ / L"kept.txt", text.get(), type), E_OUTOFMEMORY);
         EXPECT_EQ(WriteBstr(folder_ / L"new\\x.txt", text.get(), type), E_OUTOFMEMORY);
         EXPECT_EQ(folder_.Snapshot(), L"\\kept.txt = 07\n");
-        EXPECT_TRUE(NothingPublished());
+        EXPECT_TRUE(NoErrorObjectLeft());
     }
 }
 
@@ -176,10 +177,16 @@ TEST_F(WriteStringTest, Utf32RefusesLoneSurrogatesWhereUtf16PassesThemThrough)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const UTIL_ENCODE_TYPE type : {UTIL_ENCODE_TYPE_UTF32LE, UTIL_ENCODE_TYPE_UTF32BE}) {
+            // The file that the text was meant to replace stays whole, and
+            // no folder is made for a text that cannot be written.
+            WriteFileBytes(folder_ / L"s.txt", {1, 2, 3, 4, 5, 6, 7, 8});
+            const std::wstring before = folder_.Snapshot();
             PublishSentinel();
             EXPECT_EQ(WriteString(folder_ / L"s.txt", c.text, type), kExpectWriteFileFailed.code);
-            EXPECT_EQ(ReadFileBytes(folder_ / L"s.txt"), MarkOf(type));
             EXPECT_TRUE(Published(kExpectWriteFileFailed));
+            EXPECT_EQ(WriteString(folder_ / L"new\\s.txt", c.text, type), kExpectWriteFileFailed.code);
+            EXPECT_TRUE(Published(kExpectWriteFileFailed));
+            EXPECT_EQ(folder_.Snapshot(), before);
         }
         EXPECT_EQ(WriteString(folder_ / L"s.txt", c.text, UTIL_ENCODE_TYPE_UTF16LE), S_OK);
         EXPECT_EQ(ReadFileBytes(folder_ / L"s.txt").size(), 2 + 2 * c.text.size());
@@ -189,6 +196,21 @@ TEST_F(WriteStringTest, Utf32RefusesLoneSurrogatesWhereUtf16PassesThemThrough)
     // A pair at the very end is joined, nothing is left over.
     ASSERT_EQ(WriteString(folder_ / L"s.txt", L"\xDBFF\xDFFF", UTIL_ENCODE_TYPE_UTF32BE), S_OK);
     EXPECT_EQ(ReadFileBytes(folder_ / L"s.txt"), (Bytes{0, 0, 0xFE, 0xFF, 0x00, 0x10, 0xFF, 0xFF}));
+}
+
+TEST_F(WriteStringTest, AConversionOf2GiBOrMoreIsRefusedBeforeTheFileIsTouched)
+{
+    // 715,827,883 euro signs take 3 bytes each in UTF-8: 2^31 + 1 bytes,
+    // more than a size holds, so the converter cannot even say how many.
+    const UINT units = 715827883;
+    const UniqueBstr text(SysAllocStringLen(nullptr, units));
+    if (!text) GTEST_SKIP() << "a text of 1.4 GiB cannot be had in this process";
+    std::fill(text.get(), text.get() + units, L'\u20AC');
+    WriteFileBytes(folder_ / L"kept.txt", {7});
+    EXPECT_EQ(WriteBstr(folder_ / L"kept.txt", text.get(), UTIL_ENCODE_TYPE_UTF8), E_OUTOFMEMORY);
+    EXPECT_EQ(WriteBstr(folder_ / L"new\\x.txt", text.get(), UTIL_ENCODE_TYPE_UTF8), E_OUTOFMEMORY);
+    EXPECT_EQ(folder_.Snapshot(), L"\\kept.txt = 07\n");
+    EXPECT_TRUE(NoErrorObjectLeft());
 }
 
 TEST_F(WriteStringTest, TheConverterReplacesWhatItCannotRepresent)

@@ -3,11 +3,11 @@
 // the file system takes in unusual ways. Each refusal gives its exact code,
 // publishes nothing that is not due, and leaves the test folder as it was.
 #include "error_objects.h"
+#include "platform_difference.h"
 #include "expected_failures.h"
 #include "encodings.h"
 #include "late_bound_caller.h"
 #include "own_server_test.h"
-#include "platform_difference.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -340,9 +340,10 @@ TEST_F(BadInput, EveryKindOfLoneSurrogate)
                 EXPECT_EQ(Hex(ReadFileBytes(folder_ / L"s.txt")), Hex(Concat(MarkOf(type), *expected[type])));
                 EXPECT_TRUE(NothingPublished());
             } else {
-                // UTF-32 has no form for a lone surrogate: the mark alone stays.
+                // UTF-32 has no form for a lone surrogate: the file is left
+                // as it was.
                 EXPECT_EQ(hr, kExpectWriteFileFailed.code);
-                EXPECT_EQ(ReadFileBytes(folder_ / L"s.txt"), MarkOf(type));
+                EXPECT_EQ(ReadFileBytes(folder_ / L"s.txt"), Bytes(9, 0x77));
                 EXPECT_TRUE(Published(kExpectWriteFileFailed));
             }
         }
@@ -396,20 +397,21 @@ TEST_F(BadInput, FileNamesThatTheFileSystemTakesInUnusualWays)
         {"a missing drive", MissingDrive() + L"\\new\\x.bin", kCreate, kCreate, kOpen, {}},
         {"a missing drive as a device path", L"\\\\?\\" + MissingDrive() + L"\\new\\x.bin", kCreate, kCreate,
          kOpen, {}},
-        // Every device name resolves to \\.\NAME, whose first prefix is the
-        // empty path: the writes stop before anything is opened.
-        {"NUL", L"NUL", kCreate, kCreate, S_OK, {}},
-        {"nul.txt", L"nul.txt", kCreate, kCreate, S_OK, {}},
-        {"NUL in the folder", folder_ / L"NUL", kCreate, kCreate, S_OK, {}},
-        // Windows documents that a reserved device name in any folder names
-        // the device; Wine opens it only in a folder that exists.
-        {"nul.txt in a missing folder", folder_ / L"missing\\nul.txt", kCreate, kCreate,
-         WindowsOrWine<HRESULT>(S_OK, kOpen), {}},
-        {"CON", L"CON", kCreate, kCreate, std::nullopt, {}},
-        {"COM1", L"COM1", kCreate, kCreate, std::nullopt, {}},
-        {"AUX", L"AUX", kCreate, kCreate, std::nullopt, {}},
-        {"LPT1", L"LPT1", kCreate, kCreate, kOpen, {}},
-        {"com1.log in the folder", folder_ / L"com1.log", kCreate, kCreate, std::nullopt, {}},
+        // Every device name resolves to \\.\NAME: nothing is made, and the
+        // device's open decides. Wine's serial and printer devices open as
+        // this machine has them.
+        {"NUL", L"NUL", S_OK, S_OK, S_OK, {}},
+        {"nul.txt", L"nul.txt", S_OK, S_OK, S_OK, {}},
+        {"NUL in the folder", folder_ / L"NUL", S_OK, S_OK, S_OK, {}},
+        // Windows opens a device name below any folder; Wine's open looks
+        // for the folder first.
+        {"nul.txt in a missing folder", folder_ / L"missing\\nul.txt", WindowsOrWine(S_OK, kOpen),
+         WindowsOrWine(S_OK, kOpen), kOpen, {}},
+        {"CON", L"CON", kOpen, kOpen, std::nullopt, {}},
+        {"COM1", L"COM1", S_OK, S_OK, std::nullopt, {}},
+        {"AUX", L"AUX", S_OK, S_OK, std::nullopt, {}},
+        {"LPT1", L"LPT1", kOpen, kOpen, kOpen, {}},
+        {"com1.log in the folder", folder_ / L"com1.log", S_OK, S_OK, std::nullopt, {}},
         {"mixed slashes", folder_ / L"m1/m2\\m3/x.bin", S_OK, S_OK, S_OK,
          {L"\\m1\\", L"\\m1\\m2\\", L"\\m1\\m2\\m3\\", L"\\m1\\m2\\m3\\x.bin"}},
         {"a relative name that climbs out of a missing folder", L"sub\\..\\up.bin", S_OK, S_OK, S_OK, {L"\\up.bin"}},

@@ -106,6 +106,55 @@ std::wstring SharedFileOf(const ScratchFolder& folder, int round, int t)
     return folder / (L"shared\\r" + std::to_wstring(round) + L"\\a\\b\\c\\f" + std::to_wstring(t) + L".bin");
 }
 
+TEST(Concurrency, TwoWritersOfOneFileNeverLeaveAMixOfBoth)
+{
+    // Each writer truncates and writes at its own position: were both let
+    // in, the file could hold the shorter text followed by the tail of the
+    // longer, and both would answer S_OK. The one that comes second while
+    // the other holds the file is refused instead.
+    ScratchFolder folder;
+    // A load of its own, freed at the end: other tests of this program see
+    // the type information released at unloading.
+    const LoadedServer server;
+    ASSERT_TRUE(server.Loaded());
+    const std::wstring target = folder / L"contested.bin";
+    const UniqueBstr name = MakeBstr(target);
+    ByteArrayVariant longer(Bytes(1 << 20, 'A'));
+    const UniqueBstr shorter = MakeBstr(std::wstring(384 * 1024, L'B'));
+    Bytes longerBytes(1 << 20, 'A');
+    Bytes shorterBytes{0xFF, 0xFE};
+    for (int i = 0; i < 384 * 1024; ++i) shorterBytes.insert(shorterBytes.end(), {'B', 0});
+    constexpr int kContests = 200;
+    int mixed = 0, refusals = 0, wrongCodes = 0;
+    for (int round = 0; round < kContests; ++round) {
+        Barrier start(2);
+        HRESULT first = E_FAIL, second = E_FAIL;
+        std::thread a([&] {
+            ComPtr<IBinaryFile> file = server.New<IBinaryFile>();
+            start.Wait();
+            first = file->Write(name.get(), longer.value);
+        });
+        std::thread b([&] {
+            ComPtr<IBinaryFile> file = server.New<IBinaryFile>();
+            start.Wait();
+            second = file->WriteString(name.get(), shorter.get(), UTIL_ENCODE_TYPE_UTF16LE);
+        });
+        a.join();
+        b.join();
+        const Bytes content = ReadFileBytes(target);
+        const bool whole = (content == longerBytes && first == S_OK) || (content == shorterBytes && second == S_OK);
+        if (!whole) ++mixed;
+        for (const HRESULT result : {first, second}) {
+            if (result == kExpectOpenFileFailed.code) ++refusals;
+            else if (result != S_OK) ++wrongCodes;
+        }
+    }
+    std::printf("two writers: %d rounds, %d files not one writer's whole content, %d refused\n", kContests, mixed,
+                refusals);
+    EXPECT_EQ(mixed, 0);
+    EXPECT_EQ(wrongCodes, 0);
+}
+
 // One run of the whole load per process, recorded: every test below checks
 // one fact of what the same run saw.
 class ApartmentsWhileOthersChurn : public ::testing::Test {

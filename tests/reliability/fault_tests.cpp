@@ -264,16 +264,19 @@ TEST_F(Faults, FilesThatAnotherOpenerHolds)
         HRESULT read;
         HRESULT write;
     };
-    // Both methods open with no restriction of their own: they are refused
-    // only by what the other opener refuses. (A read-only attribute cannot be
-    // staged: it does not stop root under Wine.)
+    // Read opens with no restriction of its own: it is refused only by what
+    // the other opener refuses. The writes refuse other writers, so they
+    // cannot open a file that another holds for writing, whatever it
+    // shares. (A read-only attribute cannot be staged: it does not stop
+    // root under Wine.)
     constexpr HRESULT kOpen = kExpectOpenFileFailed.code;
     const Case cases[] = {
         {"held for reading, shared with nobody", GENERIC_READ, 0, kOpen, kOpen},
         {"held for reading, shared for reading", GENERIC_READ, FILE_SHARE_READ, S_OK, kOpen},
-        {"held for writing, shared for writing", GENERIC_WRITE, FILE_SHARE_WRITE, kOpen, S_OK},
+        {"held for reading, shared for both", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, S_OK, S_OK},
+        {"held for writing, shared for writing", GENERIC_WRITE, FILE_SHARE_WRITE, kOpen, kOpen},
         {"held for both, shared for both", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, S_OK,
-         S_OK},
+         kOpen},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

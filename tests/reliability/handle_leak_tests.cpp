@@ -100,12 +100,12 @@ TEST_F(HandleLeaks, EveryFailurePathOfEveryMethodClosesWhatItOpened)
         for (int i = 0; i < kRepeats; ++i) ASSERT_EQ(c.call(), c.result);
         EXPECT_EQ(HandleCountsByKind(), before) << "after " << kRepeats << " more calls";
     }
-    // The files that the failed calls opened can be had alone and removed.
-    for (const std::wstring& name : {plainFile, folder_ / L"s.txt"}) {
-        const brindlemoss::UniqueFileHandle alone(
-            CreateFileW(name.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-        EXPECT_TRUE(static_cast<bool>(alone)) << GetLastError();
-    }
+    // The file that the failed calls opened can be had alone and removed;
+    // a text that cannot be encoded made no file at all.
+    const brindlemoss::UniqueFileHandle alone(
+        CreateFileW(plainFile.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    EXPECT_TRUE(static_cast<bool>(alone)) << GetLastError();
+    EXPECT_FALSE(FileExists(folder_ / L"s.txt"));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -158,6 +159,32 @@ TEST(ThirtyTwoBitClient, AReadThatCannotGetItsMemoryLeavesNothingAndTheNextReadW
     UniqueVariant small;
     ASSERT_EQ(file->Read(MakeBstr(folder / L"small.bin").get(), small.get()), S_OK);
     EXPECT_EQ(BytesOf(*small.get()), (Bytes{4, 5, 6}));
+}
+
+TEST(ThirtyTwoBitClient, ATextWhoseEncodingCannotGetItsMemoryLeavesTheFileAsItWas)
+{
+    // The longest text that this address space gives, to within 50 MB: its
+    // UTF-32 buffer takes twice as many bytes, which no free block holds.
+    ScratchFolder folder;
+    const LoadedServer server;
+    const ComPtr<IBinaryFile> file = server.New<IBinaryFile>();
+    ASSERT_TRUE(file);
+    UINT units = 500000000;
+    brindlemoss::UniqueBstr text;
+    for (; units >= 50000000 && !text; units -= 25000000) text.reset(SysAllocStringLen(nullptr, units));
+    if (!text) GTEST_SKIP() << "not even 100 MB of text can be had in this process";
+    units = SysStringLen(text.get());
+    std::fill(text.get(), text.get() + units, L'\u20AC');
+    WriteFileBytes(folder / L"kept.txt", Bytes{1, 2, 3, 4, 5, 6, 7, 8});
+    const std::wstring before = folder.Snapshot();
+    for (const UTIL_ENCODE_TYPE type : {UTIL_ENCODE_TYPE_UTF32LE, UTIL_ENCODE_TYPE_UTF32BE}) {
+        SCOPED_TRACE(type);
+        PublishSentinel();
+        EXPECT_EQ(file->WriteString(MakeBstr(folder / L"kept.txt").get(), text.get(), type), E_OUTOFMEMORY);
+        EXPECT_EQ(file->WriteString(MakeBstr(folder / L"new\\x.txt").get(), text.get(), type), E_OUTOFMEMORY);
+        EXPECT_TRUE(NoErrorObjectLeft());
+        EXPECT_EQ(folder.Snapshot(), before);
+    }
 }
 
 } // namespace

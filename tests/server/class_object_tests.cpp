@@ -82,6 +82,31 @@ TEST_F(ClassObject, LockServerCountsLocksAndUnlocks)
     EXPECT_EQ(server_.CanUnloadNow(), S_OK);
 }
 
+TEST_F(ClassObject, AnUnbalancedUnlockCannotLetTheLibraryGoUnderALiveObject)
+{
+    // With the count at -1, one live object or class-object reference
+    // would bring it to 0: COM would free the library under it.
+    ComPtr<IClassFactory> factory = server_.Factory();
+    EXPECT_EQ(factory->LockServer(FALSE), S_OK);
+    EXPECT_EQ(server_.CanUnloadNow(), S_FALSE);
+    ComPtr<IBinaryFile> file;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IBinaryFile, reinterpret_cast<void**>(file.GetAddressOf())), S_OK);
+    factory.Reset();
+    EXPECT_EQ(server_.CanUnloadNow(), S_FALSE);
+    file.Reset();
+    EXPECT_EQ(server_.CanUnloadNow(), S_FALSE);
+
+    factory = server_.Factory();
+    EXPECT_EQ(factory->LockServer(FALSE), S_OK);
+    EXPECT_EQ(server_.CanUnloadNow(), S_FALSE);
+    factory.Reset();
+    // Two unlocks without a lock, and nothing alive: the count is -2.
+    EXPECT_EQ(server_.CanUnloadNow(), S_FALSE);
+    server_.Factory()->LockServer(TRUE);
+    server_.Factory()->LockServer(TRUE);
+    EXPECT_EQ(server_.CanUnloadNow(), S_OK);
+}
+
 TEST_F(ClassObject, LiveInstancesKeepTheModuleLocked)
 {
     ComPtr<IBinaryFile> file;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <wrl/client.h>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -67,6 +68,76 @@ TEST_F(LateBinding, NullOrEmptyNameArraysAreRefusedBeforeTheTypeInformationSeesT
     EXPECT_EQ(dispatch_->GetIDsOfNames(IID_NULL, nullptr, 0, 0, &id), E_INVALIDARG);
     EXPECT_EQ(dispatch_->GetIDsOfNames(IID_NULL, &read, 0, 0, &id), E_INVALIDARG);
     EXPECT_EQ(id, 12345);
+}
+
+TEST_F(LateBinding, MalformedArgumentListsAreRefusedBeforeTheTypeInformationSeesThem)
+{
+    // The type information reads both arrays as far as their counts say,
+    // unchecked: each of these crashed the host.
+    UniqueBstr name = MakeBstr(folder_ / L"x.bin");
+    VARIANT arguments[2] = {};
+    arguments[0].vt = VT_BSTR;
+    arguments[0].bstrVal = name.get();
+    DISPID named[1] = {0};
+    struct Case {
+        const char* what;
+        DISPPARAMS parameters;
+        HRESULT result;
+    };
+    const Case cases[] = {
+        {"arguments counted, none given", {nullptr, nullptr, 1, 0}, E_INVALIDARG},
+        {"named arguments counted, none given", {arguments, nullptr, 1, 1}, E_INVALIDARG},
+        {"more named arguments than arguments", {arguments, named, 1, 2}, E_INVALIDARG},
+        {"more arguments than any method takes", {arguments, nullptr, 0x40000000, 0}, DISP_E_BADPARAMCOUNT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DISPPARAMS parameters = c.parameters;
+        UniqueVariant result;
+        EXCEPINFO exception{};
+        UINT argumentError = 77;
+        EXPECT_EQ(dispatch_->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, &parameters, result.get(), &exception,
+                                    &argumentError),
+                  c.result);
+        EXPECT_EQ(result->vt, VT_EMPTY);
+    }
+    EXPECT_EQ(dispatch_->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr), E_INVALIDARG);
+    // A well-formed call still goes through.
+    WriteFileBytes(folder_ / L"x.bin", {4});
+    DISPPARAMS one{arguments, nullptr, 1, 0};
+    UniqueVariant result;
+    ASSERT_EQ(dispatch_->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, &one, result.get(), nullptr, nullptr), S_OK);
+    EXPECT_EQ(BytesOf(*result.get()), Bytes{4});
+}
+
+TEST_F(LateBinding, ABadTypeInformationIndexClearsTheOutPointer)
+{
+    for (const UINT index : {1u, 2u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(index);
+        auto* garbage = reinterpret_cast<ITypeInfo*>(static_cast<std::uintptr_t>(0xBAADF00D));
+        ITypeInfo* info = garbage;
+        EXPECT_EQ(dispatch_->GetTypeInfo(index, 0, &info), DISP_E_BADINDEX);
+        EXPECT_EQ(info, nullptr);
+        EXPECT_EQ(dispatch_->GetTypeInfo(index, 0, nullptr), DISP_E_BADINDEX);
+    }
+    EXPECT_EQ(dispatch_->GetTypeInfo(0, 0, nullptr), E_POINTER);
+}
+
+TEST_F(LateBinding, ARefusedCallCarriesNoMessageLeftByAnEarlierFailure)
+{
+    // An earlier failure's error object, never taken by its caller, must not
+    // be copied into the exception of a later call that published none.
+    UniqueBstr missing = MakeBstr(folder_ / L"missing.bin");
+    UniqueBstr name = MakeBstr(folder_ / L"t.txt");
+    UniqueBstr text = MakeBstr(L"text");
+    ComPtr<IBinaryFile> file;
+    ASSERT_EQ(dispatch_.As(&file), S_OK);
+    UniqueVariant ignored;
+    ASSERT_EQ(file->Read(missing.get(), ignored.get()), kExpectOpenFileFailed.code);
+    EXPECT_EQ(caller_->Call(L"WriteString", {BstrArgument(name.get()), BstrArgument(text.get()), IntegerArgument(9)}),
+              DISP_E_EXCEPTION);
+    EXPECT_EQ(caller_->LastExceptionCode(), E_INVALIDARG);
+    EXPECT_EQ(caller_->LastDescription(), L"");
 }
 
 TEST_F(LateBinding, ReadReturnsTheByteArrayAsTheCallsResult)

@@ -16,6 +16,7 @@
 #include <wrl/client.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -100,6 +101,37 @@ TEST_F(Registration, UnregisteringWhatIsNotThereLeavesTheRegistryAlone)
     root_.Clear();
     EXPECT_EQ(dll_.Unregister(), platform);
     EXPECT_EQ(WithoutTypeLibraryEntries(root_.Tree()), RegistryTree{});
+}
+
+TEST_F(Registration, UnregisteringFromAPartialStateRemovesWhatIsLeftOfOurs)
+{
+    // Keys removed by hand (a registry cleaner, a failed uninstaller): each
+    // case removes some of the registration, and unregistering must remove
+    // the rest, our interface keys included, and can be repeated.
+    const std::wstring interfaceKey = L"Interface\\" + RegistryFormOf(IID_IBinaryFile);
+    const HRESULT nothingThere = UnRegisterTypeLib(LIBID_BrindlemossLib, 1, 0, 0, kTargetSystem);
+    struct Case {
+        const char* what;
+        std::vector<std::wstring> removed;
+        HRESULT result;
+    };
+    const Case cases[] = {
+        {"the type library's key", {kTypeLibKey}, nothingThere},
+        {"the type library's and the class's keys", {kTypeLibKey, kClassKey}, nothingThere},
+        {"the programmatic identifiers", {L"Brindlemoss.BinaryFile", L"Brindlemoss.BinaryFile.1"}, S_OK},
+        {"the interface's key", {interfaceKey}, S_OK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        root_.Clear();
+        ASSERT_EQ(dll_.Register(), S_OK);
+        for (const std::wstring& key : c.removed) ASSERT_EQ(RegDeleteTreeW(root_.Key(), key.c_str()), ERROR_SUCCESS);
+        EXPECT_EQ(dll_.Unregister(), c.result);
+        EXPECT_EQ(WithoutTypeLibraryEntries(root_.Tree()), (RegistryTree{L"AppID", L"CLSID"}));
+        EXPECT_FALSE(HasKeyStartingWith(root_.Tree(), interfaceKey));
+        EXPECT_FALSE(HasKeyStartingWith(root_.Tree(), kTypeLibKey));
+        EXPECT_EQ(dll_.Unregister(), nothingThere);
+    }
 }
 
 TEST_F(Registration, TheThreadsLocaleIsRestoredOnEveryPath)

@@ -66,14 +66,31 @@ std::string Shown(const ErrorObject& error)
     return text + "\"";
 }
 
+// A success leaves the thread's error object as it found it.
+::testing::AssertionResult StillTheSentinel()
+{
+    const ErrorObject error = TakeErrorObject();
+    PublishSentinel();
+    if (IsSentinel(error)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the sentinel was replaced: " << Shown(error);
+}
+
 } // namespace
 
 ::testing::AssertionResult NothingPublished()
 {
     const ErrorObject error = TakeErrorObject();
     PublishSentinel();
-    if (IsSentinel(error)) return ::testing::AssertionSuccess();
+    if (IsSentinel(error) || !error.present) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the sentinel was replaced: " << Shown(error);
+}
+
+::testing::AssertionResult NoErrorObjectLeft()
+{
+    const ErrorObject error = TakeErrorObject();
+    PublishSentinel();
+    if (!error.present) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "an error object was left on the thread: " << Shown(error);
 }
 
 ::testing::AssertionResult Published(const ExpectedFailure& failure)
@@ -96,8 +113,8 @@ std::string Shown(const ErrorObject& error)
          {&kExpectOpenFileFailed, &kExpectReadFileFailed, &kExpectWriteFileFailed, &kExpectCreateFailed}) {
         if (failure->code == code) return Published(*failure);
     }
-    const ::testing::AssertionResult untouched = NothingPublished();
-    if (untouched) return untouched;
-    return ::testing::AssertionFailure() << "an error object was published for 0x" << std::hex << code << ": "
-                                         << untouched.message();
+    const ::testing::AssertionResult expected = code == S_OK ? StillTheSentinel() : NoErrorObjectLeft();
+    if (expected) return expected;
+    return ::testing::AssertionFailure() << "wrong error object for 0x" << std::hex << code << ": "
+                                         << expected.message();
 }
