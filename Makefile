@@ -47,7 +47,7 @@ build: configure
 CHECK_ARCHITECTURE ?= x64
 check: deps $(root)/$(CHECK_ARCHITECTURE)/build.ninja
 	@cmake --build $(root)/$(CHECK_ARCHITECTURE)
-	@$(driver) suite_options="$(if $(TEST),-R '$(TEST)',-LE slow)" run_suites $(CHECK_ARCHITECTURE)
+	@$(driver) $(if $(TEST),suite_tests='$(TEST)',suite_options='-LE slow') run_suites $(CHECK_ARCHITECTURE)
 
 # make demo: registers each DLL under Wine and runs examples/demo.vbs with it.
 # Each DLL in its tree's own prefix, through its architecture's script host.

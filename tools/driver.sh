@@ -64,14 +64,16 @@ need_arguments() { # need_arguments <count> <usage> <number given>
 }
 # The CTest suites of each architecture's tree, on every core, then, with
 # both, the side-by-side test of the two; the status of the last that
-# failed. $suite_options go to each ctest (-LE slow, -R <test>). A test
-# without a time of its own that hangs fails after 5 minutes.
+# failed. $suite_options go to each ctest (-LE slow); $suite_tests, when
+# set, is the regular expression of the tests to run. A test without a
+# time of its own that hangs fails after 5 minutes.
 run_suites() { # run_suites <arch...>
     suites_status=0
     for arch in "$@"; do
         say "== $(tree_of "$arch")"
         # shellcheck disable=SC2086 # options, split on purpose
-        (cd "$(tree_of "$arch")" && ctest --output-on-failure -j "$(nproc)" --timeout 300 ${suite_options:-}) ||
+        (cd "$(tree_of "$arch")" && ctest --output-on-failure -j "$(nproc)" --timeout 300 ${suite_options:-} \
+            ${suite_tests:+-R "$suite_tests"}) ||
             suites_status=$?
         stop_wine "$arch"
     done
