@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
 namespace brindlemoss {
 
@@ -11,9 +12,8 @@ namespace brindlemoss {
 // failed call left none.
 HRESULT LastErrorResult() noexcept;
 
-// The full path of `module`; HRESULT_FROM_WIN32 of the error when it cannot
-// be had, and of ERROR_INSUFFICIENT_BUFFER when it has 260 characters or more.
-// Raises std::bad_alloc when the string cannot be had.
+// The full path of `module`, however long; HRESULT_FROM_WIN32 of the error
+// when it cannot be had. Raises std::bad_alloc when the string cannot be had.
 HRESULT GetModulePath(HMODULE module, std::wstring& path);
 
 } // namespace brindlemoss

@@ -3,20 +3,17 @@
 #include "Brindlemoss.h"
 #include "binary_file.h"
 #include "module_state.h"
+#include "registry_script_runner.h"
 #include "resource_ids.h"
 
 #include <iterator>
 
 namespace {
 
-// Script 101 receives "APPID" here and again from the module's common
-// replacements; the first one added is the one used, and both are the same.
-constexpr ScriptVariable kAppIdVariables[] = {{L"APPID", &APPID_Brindlemoss}};
-
-HRESULT UpdateBinaryFileRegistry(BOOL registering)
+HRESULT UpdateBinaryFileRegistry(BOOL registering, HKEY classesRoot)
 {
-    static constexpr RegistryScript kScript{IDR_BINARYFILE_REGISTRY_SCRIPT, nullptr, 0};
-    return RunRegistryScript(BaseModule().Instance(), kScript, registering != FALSE);
+    return RunRegistryScript(BaseModule().Instance(), IDR_BINARYFILE_REGISTRY_SCRIPT, registering != FALSE,
+                             classesRoot);
 }
 
 ObjectMapEntry g_binaryFileEntry{
@@ -25,8 +22,6 @@ ObjectMapEntry g_binaryFileEntry{
 ObjectMapEntry* const g_classTable[] = {&g_binaryFileEntry};
 
 } // namespace
-
-const RegistryScript kAppIdRegistryScript{IDR_APPID_REGISTRY_SCRIPT, kAppIdVariables, std::size(kAppIdVariables)};
 
 const GUID& ServerAppId() noexcept { return APPID_Brindlemoss; }
 

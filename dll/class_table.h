@@ -1,10 +1,8 @@
 // The creatable classes of the library and what each registers, as the
-// object map holds them; the server's application identifier and its
-// registry script.
+// object map holds them, and the server's application identifier.
 #pragma once
 
 #include "object_map.h"
-#include "registry_script_runner.h"
 
 ObjectMapEntry* const* ClassTableBegin() noexcept;
 ObjectMapEntry* const* ClassTableEnd() noexcept;
@@ -12,6 +10,3 @@ ObjectMapEntry* const* ClassTableEnd() noexcept;
 // The application identifier, which every registry script may use as
 // "APPID" (the module object's common replacement).
 const GUID& ServerAppId() noexcept;
-
-// Script 101, which registers the server's application identifier.
-extern const RegistryScript kAppIdRegistryScript;

@@ -5,6 +5,7 @@
 #include "module.h"
 #include "module_state.h"
 #include "registration.h"
+#include "resource_ids.h"
 #include "startup_failure.h"
 #include "runtime_thread_detach.h"
 
@@ -33,12 +34,30 @@ extern "C" HRESULT STDAPICALLTYPE DllCanUnloadNow()
 
 extern "C" HRESULT STDAPICALLTYPE DllRegisterServer()
 {
-    return brindlemoss::InterfaceBoundary(
-        [] { return RegisterServer(ObjectMap(), BaseModule().Instance(), kAppIdRegistryScript); });
+    return brindlemoss::InterfaceBoundary([] {
+        return RegisterServer(ObjectMap(), BaseModule().Instance(), IDR_APPID_REGISTRY_SCRIPT,
+                              RegistrationScope::Machine);
+    });
 }
 
 extern "C" HRESULT STDAPICALLTYPE DllUnregisterServer()
 {
-    return brindlemoss::InterfaceBoundary(
-        [] { return UnregisterServer(ObjectMap(), BaseModule().Instance(), kAppIdRegistryScript); });
+    return brindlemoss::InterfaceBoundary([] {
+        return UnregisterServer(ObjectMap(), BaseModule().Instance(), IDR_APPID_REGISTRY_SCRIPT,
+                                RegistrationScope::Machine);
+    });
+}
+
+// "regsvr32 /n /i:user" and "regsvr32 /u /n /i:user": registration for the
+// current user alone, which needs no administrator's rights. Any other
+// command line is refused before anything is touched.
+extern "C" HRESULT STDAPICALLTYPE DllInstall(BOOL install, LPCWSTR commandLine)
+{
+    if (!IsUserCommandLine(commandLine)) return E_INVALIDARG;
+    return brindlemoss::InterfaceBoundary([install] {
+        return install ? RegisterServer(ObjectMap(), BaseModule().Instance(), IDR_APPID_REGISTRY_SCRIPT,
+                                        RegistrationScope::User)
+                       : UnregisterServer(ObjectMap(), BaseModule().Instance(), IDR_APPID_REGISTRY_SCRIPT,
+                                          RegistrationScope::User);
+    });
 }

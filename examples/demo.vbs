@@ -21,13 +21,21 @@ Set fso = CreateObject("Scripting.FileSystemObject")
 Set file = CreateObject("Brindlemoss.BinaryFile")
 Check "CreateObject(""Brindlemoss.BinaryFile"")"
 
-' The 32-bit hosts live in SysWOW64 and load the x86 DLL; the others, the
-' x64 one.
-If InStr(1, WScript.FullName, "syswow64", vbTextCompare) > 0 Then
-    WScript.Echo "Served by the x86 DLL in the 32-bit script host " & WScript.FullName
-Else
-    WScript.Echo "Served by the x64 DLL in the 64-bit script host " & WScript.FullName
-End If
+' A process loads the DLL of its own architecture, which Windows gives each
+' process as PROCESSOR_ARCHITECTURE (x86 for a 32-bit one, on 64-bit Windows
+' too). The host's folder would not tell: a copied host runs from anywhere,
+' and 32-bit Windows keeps its 32-bit hosts in System32.
+Dim architecture
+architecture = WScript.CreateObject("WScript.Shell").Environment("Process")("PROCESSOR_ARCHITECTURE")
+Select Case UCase(architecture)
+    Case "X86"
+        WScript.Echo "Served by the x86 DLL in the 32-bit script host " & WScript.FullName
+    Case "AMD64"
+        WScript.Echo "Served by the x64 DLL in the 64-bit script host " & WScript.FullName
+    Case Else
+        WScript.Echo "Served in the " & architecture & " script host " & WScript.FullName
+End Select
+Check "telling the host's architecture"
 
 ' The temporary folder, %TEMP%. (Wine's WScript.Shell gives the result of
 ' ExpandEnvironmentStrings with its terminating zero, which hides whatever

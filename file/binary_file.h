@@ -4,24 +4,18 @@
 #pragma once
 
 #include "Brindlemoss.h"
+#include "com_class.h"
 #include "dispatch_impl.h"
-#include "interface_map.h"
-#include "object_root.h"
 #include "object_safety.h"
 
 #include <cstdio>
 
-class CBinaryFile : public CComObjectRootEx<CComSingleThreadModel>,
-                    public ISupportErrorInfo,
-                    public IDispatchImpl<IBinaryFile, &IID_IBinaryFile, &LIBID_BrindlemossLib, 1, 0>,
-                    public IObjectSafetyImpl<CBinaryFile, INTERFACESAFE_FOR_UNTRUSTED_CALLER |
-                                                              INTERFACESAFE_FOR_UNTRUSTED_DATA> {
+class CBinaryFile
+    : public ComClass<CComSingleThreadModel, IBinaryFile, ISupportErrorInfo,
+                      IDispatchImpl<IBinaryFile, &IID_IBinaryFile, &LIBID_BrindlemossLib, 1, 0>,
+                      IObjectSafetyImpl<CBinaryFile, INTERFACESAFE_FOR_UNTRUSTED_CALLER |
+                                                         INTERFACESAFE_FOR_UNTRUSTED_DATA>> {
 public:
-    using Interfaces = InterfaceMap<InterfaceEntry<&IID_IBinaryFile, IBinaryFile>,
-                                    InterfaceEntry<&IID_IDispatch, IBinaryFile>,
-                                    InterfaceEntry<&IID_ISupportErrorInfo, ISupportErrorInfo>,
-                                    InterfaceEntry<&IID_IObjectSafety, IObjectSafety>>;
-
     // ISupportErrorInfo: S_OK for IID_IBinaryFile alone.
     HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID iid) override;
 

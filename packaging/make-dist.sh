@@ -70,8 +70,16 @@ crlf "$root/include/Brindlemoss.h" "$stage/include/Brindlemoss.h"
 for example in demo.vbs example.js base64.js custom_action.vbs client.c client.cpp; do
     crlf "$root/examples/$example" "$stage/examples/$example"
 done
-crlf "$here/install.cmd" "$stage/install.cmd"
-crlf "$here/uninstall.cmd" "$stage/uninstall.cmd"
+# The scripts' own steps, then those they share; the class's identifier is
+# the header's.
+for script in install uninstall; do
+    sed "s/@CLSID_BinaryFile@/$clsid/g" "$here/$script.cmd.in" "$here/install_scripts.cmd.in" >"$work/$script.cmd"
+    if grep -q '@[A-Za-z_]*@' "$work/$script.cmd"; then
+        echo "make-dist.sh: $script.cmd.in names a value that is not filled in" >&2
+        exit 1
+    fi
+    crlf "$work/$script.cmd" "$stage/$script.cmd"
+done
 stage_guide "$root" "$stage" "$version"
 crlf "$root/CHANGELOG.md" "$stage/CHANGELOG.md"
 # What the links of the two DLLs pulled in, each library with its licence.

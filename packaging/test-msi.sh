@@ -22,7 +22,7 @@ older=$work/older.msi
 # trees' own prefixes. Its output is shown only when it fails: the checks
 # below then fail too.
 mkdir -p "$work/staged"
-unzip -q -o "$zip" x64/Brindlemoss.dll x86/Brindlemoss.dll THIRD-PARTY-NOTICES.txt -d "$work/staged"
+unzip -q -o "$zip" x64/Brindlemoss.dll x86/Brindlemoss.dll THIRD-PARTY-NOTICES.txt README.txt 'docs/*' -d "$work/staged"
 # It carries the three Add/Remove Programs links that the release, made
 # without them, must not show.
 publisher_url=https://publisher.example/brindlemoss

@@ -29,7 +29,7 @@ struct ScriptEntry {
 };
 
 struct ScriptRoot {
-    HKEY key; // predefined, never closed
+    HKEY key; // predefined, or the key a root is mapped to; never closed here
     std::vector<ScriptEntry> keys;
 };
 

@@ -88,12 +88,12 @@ private:
             token.text += kPercent;
             return S_OK;
         }
-        const std::wstring* value = variables_.Find(name, length);
-        if (!value) return kRegistryScriptInvalid;
-        if (quoted) {
-            AppendAsQuotedText(*value, token.text);
+        const ReplacementVariable* variable = variables_.Find(name, length);
+        if (!variable) return kRegistryScriptInvalid;
+        if (quoted && variable->form == VariableForm::ScriptText) {
+            AppendAsQuotedText(variable->value, token.text);
         } else {
-            token.text += *value;
+            token.text += variable->value;
         }
         token.replaced = true;
         return S_OK;

@@ -3,22 +3,31 @@
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace brindlemoss {
 
+// How a value reads inside a quoted string of the script: as script text
+// (each doubled quote stands for one), or as the literal it is.
+enum class VariableForm { ScriptText, Literal };
+
+struct ReplacementVariable {
+    std::wstring name;
+    std::wstring value;
+    VariableForm form;
+};
+
 class ReplacementVariables {
 public:
     // Throws std::bad_alloc when the pair cannot be stored.
-    void Add(const wchar_t* name, const wchar_t* value);
+    void Add(const wchar_t* name, const wchar_t* value, VariableForm form = VariableForm::ScriptText);
 
-    // The value of the first variable added under `name`, compared without
-    // regard to case; null when there is none.
-    const std::wstring* Find(const wchar_t* name, std::size_t length) const noexcept;
+    // The first variable added under `name`, compared without regard to
+    // case; null when there is none.
+    const ReplacementVariable* Find(const wchar_t* name, std::size_t length) const noexcept;
 
 private:
-    std::vector<std::pair<std::wstring, std::wstring>> variables_;
+    std::vector<ReplacementVariable> variables_;
 };
 
 } // namespace brindlemoss

@@ -2,12 +2,16 @@
 // information through the one holder of the process.
 #pragma once
 
+#include "interface_map.h"
 #include "type_info_holder.h"
 
 template <class Interface, const IID* InterfaceId, const GUID* LibraryId, WORD Major = 1, WORD Minor = 0,
           class Holder = CComTypeInfoHolder>
 class IDispatchImpl : public Interface {
 public:
+    // The dual interface is served under its own identifier and as IDispatch.
+    using InterfaceEntries = EntryList<InterfaceEntry<InterfaceId, Interface>, InterfaceEntry<&IID_IDispatch, Interface>>;
+
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override
     {
         if (!count) return E_POINTER;

@@ -7,8 +7,9 @@
 
 // One entry of an interface map: the identifier, and the base class of the
 // object whose table is handed out for it.
-template <const IID* Identifier, class View>
+template <const IID* Identifier, class ViewType>
 struct InterfaceEntry {
+    using View = ViewType;
     template <class T>
     static IUnknown* Match(T* object, REFIID iid) noexcept
     {
@@ -20,6 +21,10 @@ struct InterfaceEntry {
         return static_cast<View*>(object);
     }
 };
+
+// The entries that a base of a class serves, in order (see com_class.h).
+template <class... Entries>
+struct EntryList {};
 
 // The interfaces of a class in the order they are searched; the first
 // entry's view is the object's identity and answers IID_IUnknown too.

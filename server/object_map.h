@@ -7,8 +7,10 @@
 
 #include <atomic>
 
-// Runs the class's registry script; memory exhausted raises std::bad_alloc.
-using UpdateRegistryFunction = HRESULT (*)(BOOL registering);
+// Runs the class's registry script with its HKCR blocks below
+// `classesRoot` (the machine's classes or the user's); memory exhausted
+// raises std::bad_alloc.
+using UpdateRegistryFunction = HRESULT (*)(BOOL registering, HKEY classesRoot);
 using CreateClassObjectFunction = HRESULT (*)(CreateInstanceFunction, REFIID, void**) noexcept;
 
 struct ObjectMapEntry {

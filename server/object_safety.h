@@ -2,6 +2,8 @@
 // value for the whole object whichever interface a call names.
 #pragma once
 
+#include "interface_map.h"
+
 #include <windows.h>
 #include <objsafe.h>
 #include <wrl/client.h>
@@ -9,6 +11,8 @@
 template <class T, DWORD Supported>
 class IObjectSafetyImpl : public IObjectSafety {
 public:
+    using InterfaceEntries = EntryList<InterfaceEntry<&IID_IObjectSafety, IObjectSafety>>;
+
     HRESULT STDMETHODCALLTYPE GetInterfaceSafetyOptions(REFIID iid, DWORD* supported, DWORD* enabled) override
     {
         if (!supported || !enabled) return E_POINTER;

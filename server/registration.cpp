@@ -1,6 +1,7 @@
 #include "registration.h"
 
 #include "module_path.h"
+#include "registry_script_runner.h"
 #include "registry_views.h"
 #include "type_library_registration.h"
 
@@ -19,14 +20,15 @@ private:
     LCID saved_;
 };
 
-// True when a class of `map` is registered in the other registry view by
-// another file: the library of the other architecture, under WoW64.
-bool OtherArchitectureRegistered(const CObjectMap& map, HINSTANCE module)
+// True when a class of `map` is registered below `classesRoot` in the other
+// registry view by another file: the library of the other architecture,
+// under WoW64.
+bool OtherArchitectureRegistered(const CObjectMap& map, HINSTANCE module, HKEY classesRoot)
 {
     std::wstring ownPath;
     if (FAILED(brindlemoss::GetModulePath(module, ownPath))) return false;
     for (ObjectMapEntry* entry : map) {
-        if (entry && OtherViewRegistersClass(*entry->clsid, ownPath)) return true;
+        if (entry && OtherViewRegistersClass(classesRoot, *entry->clsid, ownPath)) return true;
     }
     return false;
 }
@@ -35,45 +37,50 @@ bool OtherArchitectureRegistered(const CObjectMap& map, HINSTANCE module)
 // registered: this view's class and interface keys and this platform's
 // subkey of the type library. The programmatic identifiers, AppID and the
 // rest of TypeLib are shared by both views, and stay for the other copy.
-HRESULT UnregisterOwnView(const CObjectMap& map)
+HRESULT UnregisterOwnView(const CObjectMap& map, HKEY classesRoot)
 {
     for (ObjectMapEntry* entry : map) {
         if (!entry) continue;
-        const HRESULT hr = RemoveOwnClassKey(*entry->clsid);
+        const HRESULT hr = RemoveOwnClassKey(classesRoot, *entry->clsid);
         if (FAILED(hr)) return hr;
     }
-    return UnregisterTypeLibraryFromOwnView(map.TypeLibraryModule());
+    return UnregisterTypeLibraryFromOwnView(map.TypeLibraryModule(), classesRoot);
 }
 
 } // namespace
 
-HRESULT RegisterServer(const CObjectMap& map, HINSTANCE module, const RegistryScript& appIdScript)
+HRESULT RegisterServer(const CObjectMap& map, HINSTANCE module, UINT appIdScript, RegistrationScope scope)
 {
     SystemDefaultLocale locale;
-    HRESULT hr = RunRegistryScript(module, appIdScript, true);
+    ClassesRoot root;
+    HRESULT hr = root.Open(scope);
+    if (FAILED(hr)) return hr;
+    hr = RunRegistryScript(module, appIdScript, true, root.Key());
     if (FAILED(hr)) return hr;
     for (ObjectMapEntry* entry : map) {
         if (!entry) continue;
-        hr = entry->updateRegistry(TRUE);
+        hr = entry->updateRegistry(TRUE, root.Key());
         if (FAILED(hr)) return hr;
     }
-    return RegisterTypeLibrary(map.TypeLibraryModule());
+    return RegisterTypeLibrary(map.TypeLibraryModule(), scope);
 }
 
-HRESULT UnregisterServer(const CObjectMap& map, HINSTANCE module, const RegistryScript& appIdScript)
+HRESULT UnregisterServer(const CObjectMap& map, HINSTANCE module, UINT appIdScript, RegistrationScope scope)
 {
     SystemDefaultLocale locale;
-    if (OtherArchitectureRegistered(map, module)) return UnregisterOwnView(map);
-    HRESULT hr = S_OK;
+    ClassesRoot root;
+    HRESULT hr = root.Open(scope);
+    if (FAILED(hr)) return hr;
+    if (OtherArchitectureRegistered(map, module, root.Key())) return UnregisterOwnView(map, root.Key());
     for (ObjectMapEntry* entry : map) {
         if (!entry) continue;
-        hr = entry->updateRegistry(FALSE);
+        hr = entry->updateRegistry(FALSE, root.Key());
         if (FAILED(hr)) return hr;
     }
     // A type library that the platform cannot unregister (its key removed
     // by hand) must not keep the application identifier's keys alive: the
     // rest is removed, and the answer is the type library's.
-    const HRESULT library = UnregisterTypeLibrary(map.TypeLibraryModule());
-    hr = RunRegistryScript(module, appIdScript, false);
+    const HRESULT library = UnregisterTypeLibrary(map.TypeLibraryModule(), scope);
+    hr = RunRegistryScript(module, appIdScript, false, root.Key());
     return FAILED(library) ? library : hr;
 }

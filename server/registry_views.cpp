@@ -22,29 +22,33 @@ bool SystemHasOtherView() noexcept
 
 } // namespace
 
-bool OtherViewRegistersClass(const CLSID& clsid, const std::wstring& ownPath)
+bool OtherViewRegistersClass(HKEY classesRoot, const CLSID& clsid, const std::wstring& ownPath)
 {
     if (!SystemHasOtherView()) return false;
     brindlemoss::UniqueHkey key;
     const std::wstring path = ClassKeyOf(clsid) + L"\\InprocServer32";
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_QUERY_VALUE | kOtherView, key.put()) != ERROR_SUCCESS) {
+    if (RegOpenKeyExW(classesRoot, path.c_str(), 0, KEY_QUERY_VALUE | kOtherView, key.put()) != ERROR_SUCCESS) {
         return false;
     }
-    wchar_t server[MAX_PATH + 1] = {};
-    DWORD size = sizeof(server) - sizeof(wchar_t);
     DWORD type = 0;
-    if (RegQueryValueExW(key.get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(server), &size) != ERROR_SUCCESS) {
+    DWORD size = 0;
+    if (RegQueryValueExW(key.get(), nullptr, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
+    if (type != REG_SZ && type != REG_EXPAND_SZ) return false;
+    // Sized by the value itself: the other copy's path may pass MAX_PATH.
+    std::wstring server(size / sizeof(wchar_t) + 1, L'\0');
+    size = static_cast<DWORD>(server.size() * sizeof(wchar_t));
+    if (RegQueryValueExW(key.get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(server.data()), &size) !=
+        ERROR_SUCCESS) {
         return false;
     }
-    if (type != REG_SZ && type != REG_EXPAND_SZ) return false;
-    return CompareStringOrdinal(server, -1, ownPath.c_str(), -1, TRUE) != CSTR_EQUAL;
+    return CompareStringOrdinal(server.c_str(), -1, ownPath.c_str(), -1, TRUE) != CSTR_EQUAL;
 }
 
-HRESULT RemoveOwnKeyTree(const std::wstring& path) noexcept
+HRESULT RemoveOwnKeyTree(HKEY classesRoot, const std::wstring& path) noexcept
 {
-    const LONG status = RegDeleteTreeW(HKEY_CLASSES_ROOT, path.c_str());
+    const LONG status = RegDeleteTreeW(classesRoot, path.c_str());
     if (status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND) return S_OK;
     return HRESULT_FROM_WIN32(status);
 }
 
-HRESULT RemoveOwnClassKey(const CLSID& clsid) { return RemoveOwnKeyTree(ClassKeyOf(clsid)); }
+HRESULT RemoveOwnClassKey(HKEY classesRoot, const CLSID& clsid) { return RemoveOwnKeyTree(classesRoot, ClassKeyOf(clsid)); }

@@ -1,5 +1,6 @@
 #include "type_library_registration.h"
 
+#include "classes_root.h"
 #include "guid_text.h"
 #include "module_path.h"
 #include "registry_views.h"
@@ -32,6 +33,25 @@ std::wstring HelpDirectoryOf(const wchar_t* helpFile)
     return cut == std::wstring::npos ? std::wstring() : file.substr(0, cut + 1);
 }
 
+// A path that the type-library loader takes: the platform reads it into
+// buffers of MAX_PATH characters (Wine's loader overran its stack with a
+// longer one), and clients load the library again from the path that is
+// registered. So a longer path is given in its short form, and refused
+// when even that is too long.
+HRESULT LoadablePath(const std::wstring& path, std::wstring& loadable)
+{
+    if (path.size() < MAX_PATH) {
+        loadable = path;
+        return S_OK;
+    }
+    wchar_t shortPath[MAX_PATH];
+    const DWORD length = GetShortPathNameW(path.c_str(), shortPath, MAX_PATH);
+    if (length == 0) return brindlemoss::LastErrorResult();
+    if (length >= MAX_PATH) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+    loadable.assign(shortPath, length);
+    return S_OK;
+}
+
 // The module's type library and the path it was loaded from.
 struct ModuleTypeLibrary {
     HRESULT Load(HINSTANCE module)
@@ -49,8 +69,11 @@ HRESULT LoadModuleTypeLibrary(HINSTANCE module, ITypeLib** library, BSTR* path)
     if (!library || !path) return E_POINTER;
     *library = nullptr;
     *path = nullptr;
+    std::wstring fullPath;
+    HRESULT hr = brindlemoss::GetModulePath(module, fullPath);
+    if (FAILED(hr)) return hr;
     std::wstring modulePath;
-    HRESULT hr = brindlemoss::GetModulePath(module, modulePath);
+    hr = LoadablePath(fullPath, modulePath);
     if (FAILED(hr)) return hr;
 
     ComPtr<ITypeLib> loaded;
@@ -69,7 +92,25 @@ HRESULT LoadModuleTypeLibrary(HINSTANCE module, ITypeLib** library, BSTR* path)
     return hr;
 }
 
-HRESULT RegisterTypeLibrary(HINSTANCE module)
+namespace {
+
+// mingw-w64's import library lacks the per-user forms: they are looked up
+// in the platform's OLE Automation library, which the server links to.
+using RegisterForUserFunction = HRESULT(WINAPI*)(ITypeLib*, OLECHAR*, OLECHAR*);
+using UnregisterForUserFunction = HRESULT(WINAPI*)(REFGUID, WORD, WORD, LCID, SYSKIND);
+
+template <class Function>
+Function AutomationExport(const char* name) noexcept
+{
+    const HMODULE automation = GetModuleHandleW(L"oleaut32.dll");
+    return automation ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(automation, name))) : nullptr;
+}
+
+constexpr HRESULT kNoPerUserRegistration = HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
+
+} // namespace
+
+HRESULT RegisterTypeLibrary(HINSTANCE module, RegistrationScope scope)
 {
     ModuleTypeLibrary loaded;
     const HRESULT hr = loaded.Load(module);
@@ -79,8 +120,13 @@ HRESULT RegisterTypeLibrary(HINSTANCE module)
     loaded.library->GetDocumentation(-1, nullptr, nullptr, nullptr, helpFile.put());
     std::wstring helpDirectory;
     if (helpFile) helpDirectory = HelpDirectoryOf(helpFile.get());
-    return RegisterTypeLib(loaded.library.Get(), loaded.path.get(),
-                           helpFile ? const_cast<OLECHAR*>(helpDirectory.c_str()) : nullptr);
+    OLECHAR* const helpDirectoryOrNull = helpFile ? const_cast<OLECHAR*>(helpDirectory.c_str()) : nullptr;
+    if (scope == RegistrationScope::Machine) {
+        return RegisterTypeLib(loaded.library.Get(), loaded.path.get(), helpDirectoryOrNull);
+    }
+    const auto registerForUser = AutomationExport<RegisterForUserFunction>("RegisterTypeLibForUser");
+    if (!registerForUser) return kNoPerUserRegistration;
+    return registerForUser(loaded.library.Get(), loaded.path.get(), helpDirectoryOrNull);
 }
 
 namespace {
@@ -108,7 +154,7 @@ std::wstring PlatformKeyOf(const TLIBATTR& attributes)
 
 // Removes this view's Interface key of every interface that `library`
 // describes; keys that are gone already count as removed.
-HRESULT RemoveInterfaceKeys(ITypeLib* library)
+HRESULT RemoveInterfaceKeys(ITypeLib* library, HKEY classesRoot)
 {
     const UINT count = library->GetTypeInfoCount();
     for (UINT i = 0; i < count; ++i) {
@@ -119,21 +165,22 @@ HRESULT RemoveInterfaceKeys(ITypeLib* library)
         if (FAILED(library->GetTypeInfo(i, &info))) continue;
         brindlemoss::UniqueTypeAttr type(info.Get());
         if (FAILED(info->GetTypeAttr(type.put()))) continue;
-        const HRESULT hr = RemoveOwnKeyTree(std::wstring(L"Interface\\") + brindlemoss::RegistryForm(type->guid).text);
+        const HRESULT hr =
+            RemoveOwnKeyTree(classesRoot, std::wstring(L"Interface\\") + brindlemoss::RegistryForm(type->guid).text);
         if (FAILED(hr)) return hr;
     }
     return S_OK;
 }
 
-bool ClassesKeyExists(const std::wstring& path)
+bool ClassesKeyExists(HKEY classesRoot, const std::wstring& path)
 {
     brindlemoss::UniqueHkey key;
-    return RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_QUERY_VALUE, key.put()) == ERROR_SUCCESS;
+    return RegOpenKeyExW(classesRoot, path.c_str(), 0, KEY_QUERY_VALUE, key.put()) == ERROR_SUCCESS;
 }
 
 } // namespace
 
-HRESULT UnregisterTypeLibrary(HINSTANCE module)
+HRESULT UnregisterTypeLibrary(HINSTANCE module, RegistrationScope scope)
 {
     ModuleTypeLibrary loaded;
     HRESULT hr = loaded.Load(module);
@@ -142,29 +189,37 @@ HRESULT UnregisterTypeLibrary(HINSTANCE module)
     brindlemoss::UniqueLibAttr attributes(loaded.library.Get());
     hr = loaded.library->GetLibAttr(attributes.put());
     if (FAILED(hr)) return hr;
-    hr = UnRegisterTypeLib(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum, attributes->lcid,
-                           attributes->syskind);
+    UnregisterForUserFunction unregister = &UnRegisterTypeLib;
+    if (scope == RegistrationScope::User) {
+        unregister = AutomationExport<UnregisterForUserFunction>("UnRegisterTypeLibForUser");
+        if (!unregister) return kNoPerUserRegistration;
+    }
+    hr = unregister(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum, attributes->lcid,
+                    attributes->syskind);
     if (SUCCEEDED(hr) || !PlatformName(attributes->syskind)) return hr;
     // With the library's key removed by hand (a registry cleaner, a failed
     // uninstaller) the platform finds nothing to unregister and leaves the
     // interfaces' keys behind for ever. They are removed here; the answer
     // stays the platform's, as for a library that was never registered.
-    if (ClassesKeyExists(PlatformKeyOf(*attributes.get()))) return hr;
-    const HRESULT removed = RemoveInterfaceKeys(loaded.library.Get());
+    ClassesRoot root;
+    const HRESULT opened = root.Open(scope);
+    if (FAILED(opened)) return opened;
+    if (ClassesKeyExists(root.Key(), PlatformKeyOf(*attributes.get()))) return hr;
+    const HRESULT removed = RemoveInterfaceKeys(loaded.library.Get(), root.Key());
     return FAILED(removed) ? removed : hr;
 }
 
-HRESULT UnregisterTypeLibraryFromOwnView(HINSTANCE module)
+HRESULT UnregisterTypeLibraryFromOwnView(HINSTANCE module, HKEY classesRoot)
 {
     ModuleTypeLibrary loaded;
     HRESULT hr = loaded.Load(module);
     if (FAILED(hr)) return hr;
-    hr = RemoveInterfaceKeys(loaded.library.Get());
+    hr = RemoveInterfaceKeys(loaded.library.Get(), classesRoot);
     if (FAILED(hr)) return hr;
 
     brindlemoss::UniqueLibAttr attributes(loaded.library.Get());
     hr = loaded.library->GetLibAttr(attributes.put());
     if (FAILED(hr)) return hr;
     if (!PlatformName(attributes->syskind)) return E_UNEXPECTED;
-    return RemoveOwnKeyTree(PlatformKeyOf(*attributes.get()));
+    return RemoveOwnKeyTree(classesRoot, PlatformKeyOf(*attributes.get()));
 }

@@ -190,18 +190,23 @@ TEST_F(CopiedServer, APathWithASingleQuoteIsRegisteredUnchanged)
     EXPECT_EQ(WithoutTypeLibraryEntries(root_.Tree()), (RegistryTree{L"AppID", L"CLSID"}));
 }
 
-TEST_F(CopiedServer, APathOf260CharactersOrMoreChangesNothing)
+TEST_F(CopiedServer, APathLongerThan260CharactersIsRegisteredUnchanged)
 {
     std::wstring relative;
-    while (folder_.Path().size() + relative.size() + 17 < 262) relative += L"deeper-folder\\";
+    while (folder_.Path().size() + relative.size() + 17 < 300) relative += L"deeper-folder\\";
     relative += L"x";
     const std::wstring path = Copy(relative);
-    ASSERT_GE(path.size(), 260u);
+    ASSERT_GT(path.size(), static_cast<std::size_t>(MAX_PATH));
     LoadedServer dll(path);
     ASSERT_TRUE(dll.Loaded());
-    EXPECT_EQ(dll.Register(), static_cast<HRESULT>(0x8007007A));
-    EXPECT_EQ(dll.Unregister(), static_cast<HRESULT>(0x8007007A));
-    EXPECT_EQ(root_.Tree(), RegistryTree{});
+    ASSERT_EQ(dll.Register(), S_OK);
+    EXPECT_EQ(WithoutTypeLibraryEntries(root_.Tree()), ServerEntries(path));
+    // The type-library loader takes paths shorter than MAX_PATH alone.
+    wchar_t shortPath[MAX_PATH];
+    ASSERT_GT(GetShortPathNameW(path.c_str(), shortPath, MAX_PATH), 0u);
+    EXPECT_EQ(RegisteredTypeLibraryPath(root_), shortPath);
+    ASSERT_EQ(dll.Unregister(), S_OK);
+    EXPECT_EQ(WithoutTypeLibraryEntries(root_.Tree()), (RegistryTree{L"AppID", L"CLSID"}));
 }
 
 // The type library as the built DLL carries it, as a file's bytes.

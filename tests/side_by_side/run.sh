@@ -12,6 +12,8 @@
 # proxy from another apartment, and the type library must be registered for
 # both platforms. Unregistering either DLL, in both orders, must leave the
 # other whole and working, and unregistering the last must leave nothing.
+# Then each DLL is registered for the current user alone, and what that
+# wrote must serve its hosts (user_registration.sh).
 set -u
 x64=$1
 x86=$2
@@ -100,6 +102,11 @@ for first in x86 x64; do
     whole "$second"
     unregister "$second"
     nothing_left
+done
+. "$root/tests/side_by_side/user_registration.sh"
+for arch in x64 x86; do
+    user_registration_of "$arch"
+    stop_wine "$arch"
 done
 stop_wine x64
 # The prefix takes over a gigabyte; the traces stay for a look after a failure.

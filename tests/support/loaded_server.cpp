@@ -13,11 +13,12 @@ LoadedServer::LoadedServer(const std::wstring& path) : module_(LoadLibraryW(path
     canUnloadNow_ = ExportOf<PlainExport>(module_.get(), "DllCanUnloadNow");
     register_ = ExportOf<PlainExport>(module_.get(), "DllRegisterServer");
     unregister_ = ExportOf<PlainExport>(module_.get(), "DllUnregisterServer");
+    install_ = ExportOf<InstallExport>(module_.get(), "DllInstall");
 }
 
 bool LoadedServer::Loaded() const
 {
-    return module_ && getClassObject_ && canUnloadNow_ && register_ && unregister_;
+    return module_ && getClassObject_ && canUnloadNow_ && register_ && unregister_ && install_;
 }
 
 HRESULT LoadedServer::GetClassObject(REFCLSID clsid, REFIID iid, void** result) const
@@ -28,6 +29,10 @@ HRESULT LoadedServer::GetClassObject(REFCLSID clsid, REFIID iid, void** result) 
 HRESULT LoadedServer::CanUnloadNow() const { return canUnloadNow_(); }
 HRESULT LoadedServer::Register() const { return register_(); }
 HRESULT LoadedServer::Unregister() const { return unregister_(); }
+HRESULT LoadedServer::Install(bool install, const wchar_t* commandLine) const
+{
+    return install_(install ? TRUE : FALSE, commandLine);
+}
 
 ComPtr<IClassFactory> LoadedServer::Factory() const
 {

@@ -29,6 +29,8 @@ public:
     HRESULT CanUnloadNow() const;
     HRESULT Register() const;
     HRESULT Unregister() const;
+    // DllInstall, as "regsvr32 [/u] /n /i:<commandLine>" calls it.
+    HRESULT Install(bool install, const wchar_t* commandLine) const;
 
     // The class object, or null (with a test failure) when it cannot be had.
     Microsoft::WRL::ComPtr<IClassFactory> Factory() const;
@@ -46,10 +48,12 @@ private:
 
     using GetClassObjectExport = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
     using PlainExport = HRESULT(STDAPICALLTYPE*)();
+    using InstallExport = HRESULT(STDAPICALLTYPE*)(BOOL, LPCWSTR);
 
     brindlemoss::UniqueLibrary module_;
     GetClassObjectExport getClassObject_ = nullptr;
     PlainExport canUnloadNow_ = nullptr;
     PlainExport register_ = nullptr;
     PlainExport unregister_ = nullptr;
+    InstallExport install_ = nullptr;
 };

@@ -61,7 +61,7 @@ void AppendTree(HKEY key, const std::wstring& path, RegistryTree& tree)
 
 } // namespace
 
-ScratchClassesRoot::ScratchClassesRoot()
+ScratchClassesRoot::ScratchClassesRoot(HKEY redirected) : redirected_(redirected)
 {
     static std::atomic<unsigned> serial{0};
     std::wostringstream path;
@@ -73,14 +73,14 @@ ScratchClassesRoot::ScratchClassesRoot()
         ADD_FAILURE() << "cannot make the scratch key";
         return;
     }
-    if (RegOverridePredefKey(HKEY_CLASSES_ROOT, key_.get()) != ERROR_SUCCESS) {
-        ADD_FAILURE() << "cannot redirect the classes root";
+    if (RegOverridePredefKey(redirected_, key_.get()) != ERROR_SUCCESS) {
+        ADD_FAILURE() << "cannot redirect the predefined key";
     }
 }
 
 ScratchClassesRoot::~ScratchClassesRoot()
 {
-    RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
+    RegOverridePredefKey(redirected_, nullptr);
     key_.reset();
     RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
     // Kept while another test process still has its own key there.
@@ -91,6 +91,16 @@ RegistryTree ScratchClassesRoot::Tree() const
 {
     RegistryTree tree;
     AppendTree(key_.get(), L"", tree);
+    return tree;
+}
+
+RegistryTree ScratchClassesRoot::Tree(const std::wstring& path) const
+{
+    RegistryTree tree;
+    brindlemoss::UniqueHkey below;
+    if (RegOpenKeyExW(key_.get(), path.c_str(), 0, KEY_READ, below.put()) == ERROR_SUCCESS) {
+        AppendTree(below.get(), L"", tree);
+    }
     return tree;
 }
 

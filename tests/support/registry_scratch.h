@@ -1,6 +1,7 @@
-// A fresh registry key per test that stands in for HKEY_CLASSES_ROOT: the
-// process's classes root is redirected to it, so code under test writes
-// through the real registry without touching the prefix's own classes.
+// A fresh registry key per test that stands in for HKEY_CLASSES_ROOT (or
+// for another predefined key, HKEY_CURRENT_USER say): the process's key is
+// redirected to it, so code under test writes through the real registry
+// without touching the prefix's own keys.
 #pragma once
 
 #include "unique_resource.h"
@@ -17,13 +18,16 @@ using RegistryTree = std::set<std::wstring>;
 
 class ScratchClassesRoot {
 public:
-    ScratchClassesRoot();
+    // Made below the real HKEY_CURRENT_USER: make a scratch of that key last.
+    explicit ScratchClassesRoot(HKEY redirected = HKEY_CLASSES_ROOT);
     ~ScratchClassesRoot();
     ScratchClassesRoot(const ScratchClassesRoot&) = delete;
     ScratchClassesRoot& operator=(const ScratchClassesRoot&) = delete;
 
     HKEY Key() const { return key_.get(); }
     RegistryTree Tree() const;
+    // The tree below `path`, with paths relative to it; empty when it is missing.
+    RegistryTree Tree(const std::wstring& path) const;
     // Removes everything below the root, which stays redirected.
     void Clear();
 
@@ -33,6 +37,7 @@ public:
     void SetDword(const std::wstring& path, const wchar_t* name, DWORD data);
 
 private:
+    HKEY redirected_;
     std::wstring path_; // below HKEY_CURRENT_USER
     brindlemoss::UniqueHkey key_;
 };
