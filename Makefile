@@ -108,13 +108,14 @@ dist: configure $(root)/x64/build.ninja $(root)/x86/build.ninja
 	sh packaging/make-dist.sh "$$x64" "$$x86" dist
 
 # make checked: builds checked trees of both architectures and runs their quick tests.
-# Then the side-by-side test of the two.
 # The checked trees (build/checked-x64, build/checked-x86) have undefined-
 # behaviour traps, the standard library's assertions, stack protection and
-# fortified calls in everything built. The slow tests stay with make test:
-# the heap check's reports and the soak's memory do not depend on the
-# traps, and use without registration tests manifests and the platform's
-# activation contexts, whose calls into the DLL the quick tests make too.
+# fortified calls in everything built. The slow tests and the side-by-side
+# test stay with make test: the heap check's reports and the soak's memory
+# do not depend on the traps, and use without registration and the two
+# registry views of one prefix test manifests, activation contexts and
+# registration's views, while every call they make into the DLL the quick
+# tests make too.
 checked_trees := $(addprefix $(root)/checked-,$(ARCHITECTURES))
 
 $(root)/checked-%/build.ninja: CMakeLists.txt cmake/mingw-w64-common.cmake cmake/CheckedBuild.cmake | deps
@@ -124,4 +125,4 @@ $(root)/checked-%/build.ninja: CMakeLists.txt cmake/mingw-w64-common.cmake cmake
 .PHONY: checked
 checked: deps $(addsuffix /build.ninja,$(checked_trees))
 	@for tree in $(checked_trees); do cmake --build $$tree || exit 1; done
-	@$(call driver,checked-) suite_options='-LE slow' run_suites $(ARCHITECTURES)
+	@$(call driver,checked-) suite_options='-LE slow' side_by_side=no run_suites $(ARCHITECTURES)
