@@ -14,6 +14,10 @@
 
 # printf, not echo: names hold back-slashes, which dash's echo expands.
 say() { printf '%s\n' "$*"; }
+# Where Wine answers differently from what Windows documents, a check names
+# both answers, as WindowsOrWine does in the C++ tests; the drivers run
+# under Wine.
+windows_or_wine() { printf '%s' "$2"; } # windows_or_wine <on Windows> <on Wine>
 
 # The Windows name of a Unix path, through the drive Z: that Wine maps to the
 # Unix root; a relative path is taken from the current directory.
@@ -58,16 +62,37 @@ need_arguments() { # need_arguments <count> <usage> <number given>
     echo "usage: $0 $2" >&2
     exit 2
 }
-# The CTest suites of each architecture's tree, then, with both, the
-# side-by-side test of the two; the status of the last that failed.
+# The CTest suites of each architecture's tree, on every core, then, with
+# both, the side-by-side test of the two (unless side_by_side=no); the
+# status of the last that failed. The trees share no prefix: with both, their suites run at once,
+# each into <tree>/suite.log, printed when both are done. $suite_options go
+# to each ctest (-LE slow); $suite_tests, when set, is the regular
+# expression of the tests to run. A test without a time of its own that
+# hangs fails after 5 minutes.
+run_suite() { # run_suite <arch>
+    # shellcheck disable=SC2086 # options, split on purpose
+    (cd "$(tree_of "$1")" && ctest --output-on-failure -j "$(nproc)" --timeout 300 ${suite_options:-} \
+        ${suite_tests:+-R "$suite_tests"})
+}
 run_suites() { # run_suites <arch...>
     suites_status=0
+    if [ $# = 1 ]; then
+        say "== $(tree_of "$1")"
+        run_suite "$1" || suites_status=$?
+        stop_wine "$1"
+        return $suites_status
+    fi
+    for arch in "$@"; do
+        { run_suite "$arch"; echo $? >"$(tree_of "$arch")/suite.status"; } >"$(tree_of "$arch")/suite.log" 2>&1 &
+    done
+    wait
     for arch in "$@"; do
         say "== $(tree_of "$arch")"
-        (cd "$(tree_of "$arch")" && ctest --output-on-failure) || suites_status=$?
+        cat "$(tree_of "$arch")/suite.log"
+        [ "$(cat "$(tree_of "$arch")/suite.status")" = 0 ] || suites_status=1
         stop_wine "$arch"
     done
-    if [ "$*" = "x64 x86" ]; then
+    if [ "$*" = "x64 x86" ] && [ "${side_by_side:-yes}" = yes ]; then
         sh "$root/tests/side_by_side/run.sh" "$x64" "$x86" || suites_status=$?
     fi
     return $suites_status
@@ -171,17 +196,6 @@ booted_prefix() { # booted_prefix <folder> <arch>
     fresh_prefix "$1"
     BRINDLEMOSS_WINEPREFIX=$1 run_as "$2" cmd /c exit >/dev/null 2>&1
 }
-# A fresh prefix copied from <template>, which is booted (and its server
-# ended) the first time: a copy takes far less time than a boot.
-copied_prefix() { # copied_prefix <folder> <template> <arch>
-    if [ ! -d "$2" ]; then
-        booted_prefix "$2" "$3"
-        BRINDLEMOSS_WINEPREFIX=$2 stop_wine "$3"
-    fi
-    fresh_prefix "$1"
-    cp -a "$2" "$1"
-}
-
 # The default value of a registry key, as reg of <arch> sees it; fails when
 # the key or the value is missing.
 key_value() { # key_value <arch> <key>
@@ -209,9 +223,9 @@ installer_log() { # installer_log <log file>
     fi
 }
 # True when a plain installer log on standard input shows the launch
-# conditions failing: Wine logs a failed action as "Return value 0" (a
-# successful one as 1).
-launch_conditions_failed() { grep -q 'Action ended .*LaunchConditions\. Return value 0\.'; }
+# conditions failing: Windows documents a failed action's return value as
+# 3 (a successful one's as 1); Wine logs it as 0.
+launch_conditions_failed() { grep -q "Action ended .*LaunchConditions\\. Return value $(windows_or_wine 3 0)\\."; }
 # True when the package's LaunchCondition table holds <condition> with a
 # message that starts with <message>. Quiet installs log no message, so the
 # tests read it here.
