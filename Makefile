@@ -1,14 +1,14 @@
-# make demo: installs what is missing, builds both architectures, registers
-#            each DLL under Wine and runs examples/demo.vbs through the
-#            script host of the same architecture.
-# make test: installs what is missing, builds both architectures, runs every
-#            test of each, then the side-by-side test of the two, then makes
-#            the release in the build root and installs it under Wine.
-# make dist: the release, in dist/.
-# make bench: times the methods of each architecture against their floors.
+# make help: lists every target, one line each.
 #
 # Each architecture has a build tree of its own, build/x64 and build/x86,
-# configured from the same sources with its toolchain file.
+# configured from the same sources with its toolchain file. Each tree's
+# tests run side by side on every core (ctest -j), in the tree's own Wine
+# prefix; those labelled slow (the heap check, use without registration,
+# the soak) are left to make test.
+#
+# One test or one suite (GoogleTest names its tests <suite>.<test>):
+#     make check TEST='^Faults\.AFullDisk'    make check TEST='^Faults\.'
+#     cd build/x64 && ctest -R '^registration_free$' --output-on-failure
 BUILD_ROOT ?= build
 ARCHITECTURES ?= x64 x86
 root := $(abspath $(BUILD_ROOT))
@@ -18,23 +18,39 @@ trees := $(addprefix $(root)/,$(ARCHITECTURES))
 # whose names start with $(1), when given: $(call driver,checked-)).
 driver = root=$(CURDIR); . $(CURDIR)/tools/shell/driver.sh; . $(CURDIR)/tools/shell/suites.sh; trees_under $(root) $(1);
 
-.PHONY: all deps configure build demo test bench clean
+.PHONY: all help deps configure build check demo test bench clean
 
+# make all: the same as make build.
 all: build
 
+# Every "# make <target>: ..." line of this file.
+help:
+	@sed -n 's/^# make \([a-z]*\): */\1\t/p' $(firstword $(MAKEFILE_LIST)) | expand -t 10
+
+# make deps: installs the system packages that are missing (tools/install-deps).
 deps:
 	@sh tools/install-deps
 
 $(root)/%/build.ninja: CMakeLists.txt cmake/mingw-w64-common.cmake | deps
 	cmake -S . -B $(root)/$* -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(shell $(driver) toolchain_of $*)
 
+# make configure: configures each architecture's build tree.
 configure: deps $(addsuffix /build.ninja,$(trees))
 
+# make build: installs what is missing and builds both architectures.
 build: configure
 	@for tree in $(trees); do cmake --build $$tree || exit 1; done
 
-# Registers each DLL in its tree's own Wine prefix and runs the demo script
-# through that architecture's script host.
+# make check: builds x64 and runs its tests but the slow ones, in about a minute.
+# CHECK_ARCHITECTURE=x86 takes the other tree; TEST=<regular expression>
+# runs the tests it matches instead, slow ones included.
+CHECK_ARCHITECTURE ?= x64
+check: deps $(root)/$(CHECK_ARCHITECTURE)/build.ninja
+	@cmake --build $(root)/$(CHECK_ARCHITECTURE)
+	@$(driver) $(if $(TEST),suite_tests='$(TEST)',suite_options='-LE slow') run_suites $(CHECK_ARCHITECTURE)
+
+# make demo: registers each DLL under Wine and runs examples/demo.vbs with it.
+# Each DLL in its tree's own prefix, through its architecture's script host.
 demo: build
 	@$(driver) status=0; \
 	for arch in $(ARCHITECTURES); do \
@@ -43,6 +59,9 @@ demo: build
 		stop_wine $$arch; \
 	done; exit $$status
 
+# make test: builds both architectures and runs every test, the release's included.
+# Every test of each tree, the side-by-side test of the two, then the
+# release made in the build root and installed under Wine.
 # The tests make the release unsigned, whatever certificate the
 # environment names for make dist; the signing test makes its own.
 unsigned = -u BRINDLEMOSS_SIGN_PKCS12 -u BRINDLEMOSS_SIGN_PASSWORD_FILE -u BRINDLEMOSS_SIGN_CERT \
@@ -60,9 +79,9 @@ test: build
 	fi; \
 	exit $$status
 
-# Registers each DLL in its tree's own Wine prefix and times its methods
-# against their floors; each table is printed and the same figures are
-# written to <tree>/bench/results.json.
+# make bench: times the methods of each architecture against their floors.
+# Each DLL is registered in its tree's own Wine prefix; each table is
+# printed and the same figures are written to <tree>/bench/results.json.
 bench: build
 	@$(driver) status=0; \
 	for arch in $(ARCHITECTURES); do \
@@ -73,27 +92,30 @@ bench: build
 		stop_wine $$arch; \
 	done; exit $$status
 
+# make clean: ends each tree's wine server and removes the build root.
 clean:
 	@$(driver) for arch in $(ARCHITECTURES); do [ ! -x "$$(tree_of $$arch)/wine-stop" ] || stop_wine $$arch; done
 	rm -rf $(root)
 
-# make dist: installs what is missing, builds both architectures and writes
-#            the release into dist/: the zip of both DLLs with install.cmd,
-#            the installer packages for 64-bit and 32-bit Windows and
-#            SHA256SUMS; signed when the environment names a certificate
-#            and its key, in a file or on a token (release/signing.sh;
-#            docs/releasing.md).
+# make dist: builds both architectures and writes the release into dist/.
+# The zip of both DLLs with install.cmd, the installer packages for 64-bit
+# and 32-bit Windows and SHA256SUMS; signed when the environment names a
+# certificate and its key, in a file or on a token (release/signing.sh;
+# docs/releasing.md).
 .PHONY: dist
 dist: configure $(root)/x64/build.ninja $(root)/x86/build.ninja
 	@$(driver) for arch in x64 x86; do cmake --build "$$(tree_of $$arch)" || exit 1; done; \
 	sh release/make-dist.sh "$$x64" "$$x86" dist
 
-# make checked: installs what is missing, builds a checked tree of each
-#               architecture (build/checked-x64, build/checked-x86: undefined-
-#               behaviour traps, the standard library's assertions, stack
-#               protection and fortified calls in everything built) and runs
-#               every suite of make test against them, the side-by-side test
-#               of the two included.
+# make checked: builds checked trees of both architectures and runs their quick tests.
+# The checked trees (build/checked-x64, build/checked-x86) have undefined-
+# behaviour traps, the standard library's assertions, stack protection and
+# fortified calls in everything built. The slow tests and the side-by-side
+# test stay with make test: the heap check's reports and the soak's memory
+# do not depend on the traps, and use without registration and the two
+# registry views of one prefix test manifests, activation contexts and
+# registration's views, while every call they make into the DLL the quick
+# tests make too.
 checked_trees := $(addprefix $(root)/checked-,$(ARCHITECTURES))
 
 $(root)/checked-%/build.ninja: CMakeLists.txt cmake/mingw-w64-common.cmake cmake/CheckedBuild.cmake | deps
@@ -103,4 +125,4 @@ $(root)/checked-%/build.ninja: CMakeLists.txt cmake/mingw-w64-common.cmake cmake
 .PHONY: checked
 checked: deps $(addsuffix /build.ninja,$(checked_trees))
 	@for tree in $(checked_trees); do cmake --build $$tree || exit 1; done
-	@$(call driver,checked-) run_suites $(ARCHITECTURES)
+	@$(call driver,checked-) suite_options='-LE slow' side_by_side=no run_suites $(ARCHITECTURES)

@@ -136,15 +136,20 @@ WScript.Echo "read-batch " & readBatch
 WScript.Echo "write-batch " & writeBatch
 WriteWithFso 1
 
-' Every round runs each batch once, starting from a different one.
+' Every round runs each batch twice: in an order that starts from a
+' different batch each round, then in its mirror, so that a drift of the
+' machine's speed within the round weighs on every batch alike, and the two
+' runs of one batch tell how far a batch differs from itself.
 WScript.Echo "start"
 For round = 0 To rounds - 1
-    For turn = 0 To 3
+    For turn = 0 To 7
         which = (round + turn) Mod 4
+        If turn > 3 Then which = (round + 7 - turn) Mod 4
         RunRead which
     Next
-    For turn = 0 To 2
+    For turn = 0 To 5
         which = (round + turn) Mod 3
+        If turn > 2 Then which = (round + 5 - turn) Mod 3
         RunWrite which
     Next
 Next

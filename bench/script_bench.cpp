@@ -3,6 +3,7 @@
 #include "child_process.h"
 #include "sections.h"
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -47,13 +48,26 @@ void ScriptBench(Session& session)
     Require(lines.back().text == "done" && readBatch > 0 && writeBatch > 0,
             "the script (its output: " + transcript + ")");
     Require(SameFiles(bfTarget, fsoTarget), "WriteString and the file system object writing the same bytes");
+    // Each round ran every batch twice (in turn, then in mirror): a round's
+    // figure is the two together, less the two empty batches.
     const auto perOperation = [&](const std::string& kind, const std::string& empty, double batch) {
         std::vector<double> micro;
         const auto& times = batches[kind];
         const auto& loops = batches[empty];
-        for (std::size_t r = 0; r < times.size() && r < loops.size(); ++r)
-            micro.push_back((times[r] - loops[r]) / batch * 1e6);
+        for (std::size_t r = 0; r + 1 < times.size() && r + 1 < loops.size(); r += 2)
+            micro.push_back((times[r] + times[r + 1] - loops[r] - loops[r + 1]) / (2 * batch) * 1e6);
         return micro;
+    };
+    // Like against like: the first of a round's two batches of `kind` over
+    // the second. How far that strays from 1, the median over the rounds, is
+    // the noise of a ratio between two batches of one round.
+    const auto noiseOf = [&](const std::string& kind, const std::string& empty) {
+        std::vector<double> distances;
+        const auto& times = batches[kind];
+        const auto& loops = batches[empty];
+        for (std::size_t r = 0; r + 1 < times.size() && r + 1 < loops.size(); r += 2)
+            distances.push_back(std::fabs((times[r] - loops[r]) / (times[r + 1] - loops[r + 1]) - 1));
+        return Median(distances);
     };
     const std::vector<double> bfRead = perOperation("bf-read", "empty-read", readBatch);
     const std::vector<double> fsoRead = perOperation("fso-read", "empty-read", readBatch);
@@ -62,6 +76,8 @@ void ScriptBench(Session& session)
     const std::vector<double> fsoWrite = perOperation("fso-write", "empty-write", writeBatch);
     Require(!bfRead.empty() && bfRead.size() == fsoRead.size() && !bfWrite.empty(), "the script's batches");
 
+    const double readNoise = noiseOf("bf-read", "empty-read");
+    const double writeNoise = noiseOf("bf-write", "empty-write");
     const double readRatio = Median(Ratios(bfRead, fsoRead));
     Report& report = session.report;
     report.Section("Script host (cscript, VBScript): us per operation, empty loop subtracted", "vbscript",
@@ -76,15 +92,25 @@ void ScriptBench(Session& session)
     const double writeRatio = Median(Ratios(bfWrite, fsoWrite));
     report.Row("WriteString 1 KiB, BF/FSO", {Median(bfWrite), Median(fsoWrite), writeRatio});
     char note[160];
-    std::snprintf(note, sizeof note, "%zu rounds of batches of %.0f reads and %.0f writes, each batch about 50 ms",
+    std::snprintf(note, sizeof note,
+                  "%zu rounds, each batch twice (in turn, then in mirror): %.0f reads and %.0f writes, about 50 ms",
                   bfRead.size(), readBatch, writeBatch);
+    report.Note(note);
+    std::snprintf(note, sizeof note,
+                  "noise, BinaryFile's first batch of a round against its second: read %.3f, write %.3f;"
+                  " each target's limit less it",
+                  readNoise, writeNoise);
     report.Note(note);
     report.Note("FSO read: OpenTextFile(f).ReadAll; FSO open+close: Set s = OpenTextFile(f), nothing read");
     report.Note("WriteString: 1024 characters, UTF-16LE; FSO: CreateTextFile(f, True, True).Write");
     // The file object's open and close alone cost it some 0.95 of its whole
-    // read here: a reader of the file cannot be much cheaper than that.
-    report.Target("Script Read 1 KiB, BinaryFile / FSO", "vbscript_read_vs_fso", readRatio, true, 0.95);
-    report.Target("Script WriteString 1 KiB, BinaryFile / FSO", "vbscript_write_string_vs_fso", writeRatio, true, 1.00);
+    // read here: a reader of the file cannot be much cheaper than that. Each
+    // target is met only by a margin larger than the noise, so that a run's
+    // luck cannot turn the verdict.
+    report.Target("Script Read 1 KiB, BinaryFile / FSO", "vbscript_read_vs_fso", readRatio, true,
+                  0.95 - readNoise);
+    report.Target("Script WriteString 1 KiB, BinaryFile / FSO", "vbscript_write_string_vs_fso",
+                  writeRatio, true, 1.00 - writeNoise);
 }
 
 } // namespace bench

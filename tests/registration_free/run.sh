@@ -1,6 +1,6 @@
 #!/bin/sh
-# Use without registration, each case in a fresh prefix in which nothing of
-# the server is registered in either view (checked at the start):
+# Use without registration, in a fresh prefix in which nothing of the
+# server is registered in either view (checked at the start of each case):
 #
 #     run.sh <build tree> <x64|x86> <folder of the DLL and its assembly manifest> <folder of the clients> [work folder]
 #
@@ -13,8 +13,9 @@
 # time; a copy of the prefix's script host of this architecture with a
 # manifest runs a script; the system's own host cannot. After each case no
 # key of the class, its programmatic identifiers, its interface or its type
-# library exists in either view. The marshalling case runs last, in a prefix
-# of its own: the platform's marshaller registers the type library when it
+# library exists in either view, so the next case starts from the same
+# registry as the first: the cases share one prefix. The marshalling case
+# runs last: the platform's marshaller registers the type library when it
 # first builds a proxy.
 set -u
 arch=$2
@@ -39,10 +40,8 @@ nothing_registered() { # nothing_registered <when>
     if [ -z "$left" ]; then pass "$1: nothing of the server is registered"; else fail "$1: registered:$left"; fi
 }
 
-# A copy of a pristine prefix, in which nothing is registered yet.
 new_case() { # new_case <title>
     say "== $arch: $1"
-    copied_prefix "$BRINDLEMOSS_WINEPREFIX" "$work/template" "$arch"
     nothing_registered "at the start"
 }
 
@@ -90,6 +89,7 @@ system_host_refuses() {
 
 rm -rf "$work"
 mkdir -p "$work"
+booted_prefix "$BRINDLEMOSS_WINEPREFIX" "$arch"
 
 new_case "a client's manifest beside it, the assembly beside it"
 layout "$work/beside" "$work/beside" sxs_client sxs_client.exe.manifest
@@ -118,7 +118,7 @@ check "the copied host writes and reads the file" copied_host_works "$host" "$wo
 check "the system's own host cannot create it" system_host_refuses
 nothing_registered "after the script route"
 
-new_case "through a proxy from another apartment, in a prefix of its own"
+new_case "through a proxy from another apartment"
 layout "$work/marshal" "$work/marshal" sxs_client sxs_client.exe.manifest
 mkdir -p "$work/scratch/marshal"
 check marshal client marshal "$work/marshal/sxs_client.exe" "$(windows_path "$work/scratch/marshal")" --marshal
@@ -126,5 +126,5 @@ check marshal client marshal "$work/marshal/sxs_client.exe" "$(windows_path "$wo
 stop_wine "$arch"
 # A prefix of both architectures takes over a gigabyte; the cases' folders
 # and what they wrote stay for a look after a failure.
-rm -rf "$work/template" "$work/prefix"
+rm -rf "$BRINDLEMOSS_WINEPREFIX" "$BRINDLEMOSS_WINEPREFIX.lock"
 finish "registration-free ($arch)"

@@ -18,9 +18,9 @@ installer_log() { # installer_log <log file>
     fi
 }
 # True when a plain installer log on standard input shows the launch
-# conditions failing: Wine logs a failed action as "Return value 0" (a
-# successful one as 1).
-launch_conditions_failed() { grep -q 'Action ended .*LaunchConditions\. Return value 0\.'; }
+# conditions failing: Windows documents a failed action's return value as
+# 3 (a successful one's as 1); Wine logs it as 0.
+launch_conditions_failed() { grep -q "Action ended .*LaunchConditions\\. Return value $(windows_or_wine 3 0)\\."; }
 # True when the package's LaunchCondition table holds <condition> with a
 # message that starts with <message>. Quiet installs log no message, so the
 # tests read it here.

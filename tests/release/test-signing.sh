@@ -136,9 +136,12 @@ pem_signs() {
 check "a PEM certificate and key sign a DLL and a checksum list" pem_signs
 
 # Through the token, with time stamps.
-python3 "$root/tests/release/time_stamp_service.py" "$keys/tsa.cnf" "$work/port" 2>"$work/service.log" &
+# The service prints its port once it listens: the read waits for that
+# line, or for the end of its output should it fail first.
+mkfifo "$work/listening"
+python3 "$root/tests/release/time_stamp_service.py" "$keys/tsa.cnf" "$work/port" >"$work/listening" 2>"$work/service.log" &
 service=$!
-for _ in 1 2 3 4 5 6 7 8 9 10; do [ -s "$work/port" ] && break; sleep 0.2; done
+read -r _ <"$work/listening" || say "     the time-stamp service ended before it listened"
 token_signed=$work/token-signed
 # shellcheck disable=SC2086
 check "make-dist.sh signs a release through the token, with time stamps" \

@@ -5,8 +5,8 @@
 
 Answers each POST of a time-stamp query with `openssl ts -reply` under the
 configuration's default authority, on 127.0.0.1 at a port of the system's
-choosing, which it writes to <port file> once it listens. It serves until
-it is ended.
+choosing, which it writes to <port file> and prints once it listens. It serves
+until it is ended.
 """
 import http.server
 import os
@@ -56,6 +56,8 @@ def main():
     with open(port_file + ".new", "w", encoding="ascii") as out:
         out.write(str(server.server_address[1]))
     os.replace(port_file + ".new", port_file)
+    # A caller that reads our output waits for this line, not on a timer.
+    print(server.server_address[1], flush=True)
     server.serve_forever()
     return 0
 

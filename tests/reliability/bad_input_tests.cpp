@@ -315,13 +315,14 @@ TEST_F(BadInput, EveryKindOfLoneSurrogate)
         {"a high surrogate before a letter", L"\xD800" L"A", Concat(kReplaced, {'A'}), {'?', 'A'}},
         {"a high surrogate before a zero unit", std::wstring(L"\xDBFF\0", 2), Concat(kReplaced, {0}), {'?', 0}},
         {"two high surrogates", L"\xD800\xD800", Concat(kReplaced, kReplaced), {'?', '?'}},
-        // Wine's code page 1252 replaces each unit of a pair on its own.
+        // A pair is one character, so Windows' code page 1252 gives it one
+        // default character; Wine's replaces each unit of the pair.
         {"a high surrogate before a pair", L"\xD800\xD801\xDC00", Concat(kReplaced, {0xF0, 0x90, 0x90, 0x80}),
-         {'?', '?', '?'}},
+         WindowsOrWine<Bytes>({'?', '?'}, {'?', '?', '?'})},
         {"a low surrogate at the start", L"\xDC00" L"A", Concat(kReplaced, {'A'}), {'?', 'A'}},
         {"a low surrogate at the end", L"A\xDFFF", Concat({'A'}, kReplaced), {'A', '?'}},
         {"a low surrogate after a pair", L"\xD83D\xDE00\xDC00", Concat({0xF0, 0x9F, 0x98, 0x80}, kReplaced),
-         {'?', '?', '?'}},
+         WindowsOrWine<Bytes>({'?', '?'}, {'?', '?', '?'})},
         {"a pair in the wrong order", L"\xDC00\xD800", Concat(kReplaced, kReplaced), {'?', '?'}},
     };
     UniqueBstr name = MakeBstr(folder_ / L"s.txt");

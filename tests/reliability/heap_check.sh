@@ -4,14 +4,22 @@
 # (a block freed twice, a pointer that is no block, a corrupted heap). A
 # request that the system had no memory for (status c0000017) is no fault
 # of the heap: tests of a Read that cannot get its memory make it.
-# Usage: heap_check.sh <build tree> <x64|x86> PROGRAM...
-# wine-run passes a program's standard error on after the program ends, so
-# Wine's reports arrive whole.
+# Usage: heap_check.sh <build tree> <x64|x86> [--prefix <folder>] PROGRAM...
+# With --prefix the programs run in a fresh prefix at <folder>, removed at
+# the end, so that what they register and unregister is seen by no other
+# test of the tree. wine-run passes a program's standard error on after the
+# program ends, so Wine's reports arrive whole.
 arch=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/tools/shell/driver.sh"
 use_tree "$arch" "$1" || exit 2
 shift 2
+if [ "${1:-}" = --prefix ]; then
+    export BRINDLEMOSS_WINEPREFIX="$2"
+    shift 2
+    booted_prefix "$BRINDLEMOSS_WINEPREFIX" "$arch"
+    trap 'stop_wine "$arch"; rm -rf "$BRINDLEMOSS_WINEPREFIX" "$BRINDLEMOSS_WINEPREFIX.lock"' EXIT
+fi
 total=0
 heap_reports() { grep -E '(err|warn|fixme|trace):heap' "$1" | grep -v 'Could not allocate .* status 0xc0000017'; }
 for program in "$@"; do

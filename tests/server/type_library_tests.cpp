@@ -5,6 +5,7 @@
 #include "Brindlemoss.h"
 #include "architecture.h"
 #include "built_dll_resources.h"
+#include "platform_difference.h"
 #include "scratch_folder.h"
 #include "test_environment.h"
 #include "type_information.h"
@@ -91,14 +92,11 @@ TEST_F(TypeLibraryTest, LibraryAttributes)
     EXPECT_EQ(kTargetSystem, attributes->syskind);
     EXPECT_EQ(1, attributes->wMajorVerNum);
     EXPECT_EQ(0, attributes->wMinorVerNum);
-    // None was written. LIBFLAG_FHASDISKIMAGE is the loader's own: Wine's adds
-    // it to any library read from a file; Windows documents that it may be
-    // set and that a reader is to ignore it.
-    if (RunningUnderWine()) {
-        EXPECT_EQ(LIBFLAG_FHASDISKIMAGE, attributes->wLibFlags);
-    } else {
-        EXPECT_EQ(0, attributes->wLibFlags & ~LIBFLAG_FHASDISKIMAGE);
-    }
+    // None was written. LIBFLAG_FHASDISKIMAGE is the loader's own: Windows
+    // documents that it may be set and that a reader is to ignore it; Wine's
+    // loader adds it to any library read from a file.
+    const WORD ignored = WindowsOrWine<WORD>(LIBFLAG_FHASDISKIMAGE, 0);
+    EXPECT_EQ(WindowsOrWine<WORD>(0, LIBFLAG_FHASDISKIMAGE), attributes->wLibFlags & ~ignored);
 
     const Documentation library = DocumentationOf(library_.Get(), -1);
     EXPECT_EQ(L"BrindlemossLib", library.name);

@@ -3,6 +3,10 @@
 
 # printf, not echo: names hold back-slashes, which dash's echo expands.
 say() { printf '%s\n' "$*"; }
+# Where Wine answers differently from what Windows documents, a check names
+# both answers, as WindowsOrWine does in the C++ tests; the drivers run
+# under Wine.
+windows_or_wine() { printf '%s' "$2"; } # windows_or_wine <on Windows> <on Wine>
 
 checks_passed=0
 checks_failed=0

@@ -1,5 +1,5 @@
-# Sourced by driver.sh: Wine prefixes of a driver's own, made fresh, booted
-# or copied, their servers ended, and the surrogates they leave.
+# Sourced by driver.sh: Wine prefixes of a driver's own, made fresh or
+# booted, their servers ended, and the surrogates they leave.
 
 # Ends the server of the prefix at <folder>, when there is one, and waits
 # until it is gone.
@@ -26,16 +26,6 @@ fresh_prefix() { # fresh_prefix <folder> [win32]
 booted_prefix() { # booted_prefix <folder> <arch>
     fresh_prefix "$1"
     BRINDLEMOSS_WINEPREFIX=$1 run_as "$2" cmd /c exit >/dev/null 2>&1
-}
-# A fresh prefix copied from <template>, which is booted (and its server
-# ended) the first time: a copy takes far less time than a boot.
-copied_prefix() { # copied_prefix <folder> <template> <arch>
-    if [ ! -d "$2" ]; then
-        booted_prefix "$2" "$3"
-        BRINDLEMOSS_WINEPREFIX=$2 stop_wine "$3"
-    fi
-    fresh_prefix "$1"
-    cp -a "$2" "$1"
 }
 
 # Ends every surrogate (dllhost.exe) of the prefix at <folder>, by its id;
