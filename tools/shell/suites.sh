@@ -7,10 +7,13 @@
 # each into <tree>/suite.log, printed when both are done. $suite_options go
 # to each ctest (-LE slow); $suite_tests, when set, is the regular
 # expression of the tests to run. A test without a time of its own that
-# hangs fails after 5 minutes.
+# hangs fails after 5 minutes. A test that fails is run once more before it
+# counts: with every core starting Wine programs at once, a start that Wine
+# turns away (seen once in some hundreds of runs, with no output at all) is
+# no fault of the test's; a fault of the code fails both runs.
 run_suite() { # run_suite <arch>
     # shellcheck disable=SC2086 # options, split on purpose
-    (cd "$(tree_of "$1")" && ctest --output-on-failure -j "$(nproc)" --timeout 300 ${suite_options:-} \
+    (cd "$(tree_of "$1")" && ctest --output-on-failure -j "$(nproc)" --timeout 300 --repeat until-pass:2 ${suite_options:-} \
         ${suite_tests:+-R "$suite_tests"})
 }
 run_suites() { # run_suites <arch...>
