@@ -1,5 +1,7 @@
 #include "module_path.h"
 
+#include <utility>
+
 namespace brindlemoss {
 
 namespace {

@@ -80,7 +80,7 @@ HRESULT UnregisterServer(const CObjectMap& map, HINSTANCE module, UINT appIdScri
     // A type library that the platform cannot unregister (its key removed
     // by hand) must not keep the application identifier's keys alive: the
     // rest is removed, and the answer is the type library's.
-    const HRESULT library = UnregisterTypeLibrary(map.TypeLibraryModule(), scope);
+    const HRESULT library = UnregisterTypeLibrary(map.TypeLibraryModule(), root);
     hr = RunRegistryScript(module, appIdScript, false, root.Key());
     return FAILED(library) ? library : hr;
 }

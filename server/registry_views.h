@@ -1,8 +1,9 @@
 // The two registry views of a 64-bit system (WoW64). The programmatic
 // identifiers, AppID and TypeLib are one key for both views; CLSID and
-// Interface are one per view, in the machine's classes and in the user's. So while the other architecture's copy of the
-// library is registered, unregistering this one must leave the shared keys
-// to it and remove only what is this view's own.
+// Interface are one per view, in the machine's classes and in the user's.
+// So while the other architecture's copy of the library is registered,
+// unregistering this one must leave the shared keys to it and remove only
+// what is this view's own.
 #pragma once
 
 #include <windows.h>

@@ -180,7 +180,7 @@ bool ClassesKeyExists(HKEY classesRoot, const std::wstring& path)
 
 } // namespace
 
-HRESULT UnregisterTypeLibrary(HINSTANCE module, RegistrationScope scope)
+HRESULT UnregisterTypeLibrary(HINSTANCE module, const ClassesRoot& root)
 {
     ModuleTypeLibrary loaded;
     HRESULT hr = loaded.Load(module);
@@ -190,7 +190,7 @@ HRESULT UnregisterTypeLibrary(HINSTANCE module, RegistrationScope scope)
     hr = loaded.library->GetLibAttr(attributes.put());
     if (FAILED(hr)) return hr;
     UnregisterForUserFunction unregister = &UnRegisterTypeLib;
-    if (scope == RegistrationScope::User) {
+    if (root.Scope() == RegistrationScope::User) {
         unregister = AutomationExport<UnregisterForUserFunction>("UnRegisterTypeLibForUser");
         if (!unregister) return kNoPerUserRegistration;
     }
@@ -201,9 +201,6 @@ HRESULT UnregisterTypeLibrary(HINSTANCE module, RegistrationScope scope)
     // uninstaller) the platform finds nothing to unregister and leaves the
     // interfaces' keys behind for ever. They are removed here; the answer
     // stays the platform's, as for a library that was never registered.
-    ClassesRoot root;
-    const HRESULT opened = root.Open(scope);
-    if (FAILED(opened)) return opened;
     if (ClassesKeyExists(root.Key(), PlatformKeyOf(*attributes.get()))) return hr;
     const HRESULT removed = RemoveInterfaceKeys(loaded.library.Get(), root.Key());
     return FAILED(removed) ? removed : hr;

@@ -9,12 +9,16 @@
 #include <windows.h>
 #include <oaidl.h>
 
+class ClassesRoot;
+
 HRESULT LoadModuleTypeLibrary(HINSTANCE module, ITypeLib** library, BSTR* path);
 // For the machine (RegisterTypeLib) or for the current user
 // (RegisterTypeLibForUser, which Windows has since Vista; without it
 // HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND)).
 HRESULT RegisterTypeLibrary(HINSTANCE module, RegistrationScope scope);
-HRESULT UnregisterTypeLibrary(HINSTANCE module, RegistrationScope scope);
+// `root` is the caller's open classes root of the registration's scope:
+// where the interfaces' keys are removed when the platform cannot.
+HRESULT UnregisterTypeLibrary(HINSTANCE module, const ClassesRoot& root);
 
 // While the other architecture's copy is registered (registry_views.h):
 // removes only what registering the library wrote into this view and for
