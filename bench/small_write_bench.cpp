@@ -100,7 +100,7 @@ void SmallWriteBench(Session& session)
         report.Row("WriteString 1 KiB, " + levels,
                    {figures.Seconds(2) * 1e6, figures.Seconds(3) * 1e6, figures.Ratio(2, 3), test});
         report.Target("Write 4 KiB, existing folder " + levels + " down / floor",
-                      "small_write_" + std::to_string(depth) + "_levels_vs_floor", writeRatio, true, 1.10);
+                      "small_write_" + std::to_string(depth) + "_levels_vs_floor", writeRatio, true, 1.05);
         char note[200];
         std::snprintf(note, sizeof note, "%d levels: below the scratch folder; %d folders from the drive down",
                       depth, FoldersAbove(writePath));
@@ -109,7 +109,8 @@ void SmallWriteBench(Session& session)
     report.Note("floor of Write: one copy of the array, CreateFile, one WriteFile, CloseHandle; of WriteString "
                 "(1024 characters, UTF-16LE): CreateFile, the mark, one copy of the text, one WriteFile, "
                 "CloseHandle; neither tests a folder");
-    report.Note("one test: GetFileAttributesW of the file's folder, which the object needs when the folder exists");
+    report.Note("one test: GetFileAttributesW of the file's folder, for scale; the object tests folders only when its open "
+                "fails");
     report.Note("each call writes a new file (the last one is deleted outside the timing)");
 }
 

@@ -7,8 +7,16 @@
 #include "com_class.h"
 #include "dispatch_impl.h"
 #include "object_safety.h"
+#include "unique_resource.h"
 
 #include <cstdio>
+
+// How the file that Write and WriteString replace came to be open.
+enum class WriteTargetOutcome {
+    kOpened,
+    kFoldersNotMade, // as CreateParentDirectories would be false
+    kNotOpened,      // every folder above it exists, the open failed
+};
 
 class CBinaryFile
     : public ComClass<CComSingleThreadModel, IBinaryFile, ISupportErrorInfo,
@@ -28,6 +36,13 @@ public:
     // False when the name cannot be resolved, its full path has 1023
     // characters or more, or a directory cannot be created.
     static bool CreateParentDirectories(const wchar_t* filename) noexcept;
+
+    // Opens `filename` for writing (OpenForWriting) below its parent
+    // directories: the outcome of CreateParentDirectories followed by the
+    // open, in every case, with no test of a folder when the open succeeds
+    // at once.
+    static WriteTargetOutcome OpenWriteTarget(const wchar_t* filename,
+                                              brindlemoss::UniqueFileHandle& file) noexcept;
 
 protected:
     CBinaryFile() noexcept = default;

@@ -70,9 +70,12 @@ HRESULT STDMETHODCALLTYPE CBinaryFile::Write(BSTR filename, VARIANT data)
             if (size > 0) std::memcpy(buffer.get(), access.Data(), size);
         }
 
-        if (!CreateParentDirectories(filename)) return ReleaseThenReport(kCreateFailed, buffer);
-        UniqueFileHandle file = OpenForWriting(filename);
-        if (!file) return ReleaseThenReport(kOpenFileFailed, buffer);
+        UniqueFileHandle file;
+        switch (OpenWriteTarget(filename, file)) {
+        case WriteTargetOutcome::kOpened: break;
+        case WriteTargetOutcome::kFoldersNotMade: return ReleaseThenReport(kCreateFailed, buffer);
+        case WriteTargetOutcome::kNotOpened: return ReleaseThenReport(kOpenFileFailed, buffer);
+        }
         const bool complete = WriteAll(file.get(), buffer.get(), size);
         buffer.reset();
         file.reset();

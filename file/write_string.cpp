@@ -28,9 +28,12 @@ HRESULT STDMETHODCALLTYPE CBinaryFile::WriteString(BSTR filename, BSTR data, UTI
         case EncodeOutcome::kOutOfMemory: return E_OUTOFMEMORY;
         }
 
-        if (!CreateParentDirectories(filename)) return ReleaseThenReport(kCreateFailed, encoded.bytes);
-        UniqueFileHandle file = OpenForWriting(filename);
-        if (!file) return ReleaseThenReport(kOpenFileFailed, encoded.bytes);
+        UniqueFileHandle file;
+        switch (OpenWriteTarget(filename, file)) {
+        case WriteTargetOutcome::kOpened: break;
+        case WriteTargetOutcome::kFoldersNotMade: return ReleaseThenReport(kCreateFailed, encoded.bytes);
+        case WriteTargetOutcome::kNotOpened: return ReleaseThenReport(kOpenFileFailed, encoded.bytes);
+        }
         const bool complete = WriteAll(file.get(), encoded.bytes.get(), encoded.size);
         encoded.bytes.reset();
         file.reset();

@@ -326,7 +326,7 @@ TEST_F(ParentDirectoryCallsTest, ADeviceNameHasNothingAboveItToMake)
     EXPECT_FALSE(DirectoryExists(folder_ / L"missing"));
 }
 
-TEST_F(ParentDirectoryCallsTest, TheMethodsOfTheBuiltServerTestOnlyTheParentOfAFileInAnExistingFolder)
+TEST_F(ParentDirectoryCallsTest, TheMethodsOfTheBuiltServerTestNoFolderOfAFileThatTheyCanOpenAtOnce)
 {
     CreateFolders(folder_ / L"a\\b\\c");
     ComPtr<IBinaryFile> file = MakeBinaryFile();
@@ -334,6 +334,7 @@ TEST_F(ParentDirectoryCallsTest, TheMethodsOfTheBuiltServerTestOnlyTheParentOfAF
     const auto text = MakeBstr(L"text");
     int existenceTests[3] = {};
     std::vector<std::wstring> creations;
+    std::size_t opensOfAMissingFolder = 0;
     {
         FileSystemCallLog log(ProcessServer().Module());
         ASSERT_TRUE(log.Attached());
@@ -347,11 +348,15 @@ TEST_F(ParentDirectoryCallsTest, TheMethodsOfTheBuiltServerTestOnlyTheParentOfAF
         EXPECT_EQ(file->Write(MakeBstr(folder_ / L"a\\n1\\n2\\x.bin").get(), data.value), S_OK);
         existenceTests[2] = log.ExistenceTests();
         creations = log.CreationAttempts();
+        opensOfAMissingFolder = log.Opens().size();
     }
-    EXPECT_EQ(existenceTests[0], 1);
-    EXPECT_EQ(existenceTests[1], 1);
+    // An open in an existing folder needs no test of it; a failed open
+    // (the folder missing) is followed by the tests from the parent up.
+    EXPECT_EQ(existenceTests[0], 0);
+    EXPECT_EQ(existenceTests[1], 0);
     EXPECT_EQ(existenceTests[2], 3);
     EXPECT_EQ(creations, (std::vector<std::wstring>{folder_ / L"a\\n1", folder_ / L"a\\n1\\n2"}));
+    EXPECT_EQ(opensOfAMissingFolder, 2u);
     EXPECT_EQ(ReadFileBytes(folder_ / L"a\\n1\\n2\\x.bin"), (Bytes{1, 2, 3}));
 }
 

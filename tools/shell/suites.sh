@@ -3,17 +3,19 @@
 
 # The CTest suites of each architecture's tree, on every core, then, with
 # both, the side-by-side test of the two (unless side_by_side=no); the
-# status of the last that failed. The trees share no prefix: with both, their suites run at once,
-# each into <tree>/suite.log, printed when both are done. $suite_options go
-# to each ctest (-LE slow); $suite_tests, when set, is the regular
-# expression of the tests to run. A test without a time of its own that
-# hangs fails after 5 minutes. A test that fails is run once more before it
-# counts: with every core starting Wine programs at once, a start that Wine
-# turns away (seen once in some hundreds of runs, with no output at all) is
-# no fault of the test's; a fault of the code fails both runs.
+# status of the last that failed. The trees share no prefix: with both,
+# their suites run at once, each into <tree>/suite.log, printed when both
+# are done. $suite_options go to each ctest (-LE slow); $suite_tests, when
+# set, is the regular expression of the tests to run. A test without a time
+# limit of its own fails after 2 minutes, many times the longest of them:
+# a test whose Wine server died under it hangs until then. A test that
+# fails is run once more before it counts: with every core starting Wine
+# programs at once, a start that Wine turns away (seen once in some
+# hundreds of runs, with no output at all) is no fault of the test's; a
+# fault of the code fails both runs.
 run_suite() { # run_suite <arch>
     # shellcheck disable=SC2086 # options, split on purpose
-    (cd "$(tree_of "$1")" && ctest --output-on-failure -j "$(nproc)" --timeout 300 --repeat until-pass:2 ${suite_options:-} \
+    (cd "$(tree_of "$1")" && ctest --output-on-failure -j "$(nproc)" --timeout 120 --repeat until-pass:2 ${suite_options:-} \
         ${suite_tests:+-R "$suite_tests"})
 }
 run_suites() { # run_suites <arch...>
