@@ -82,15 +82,20 @@ test: build
 # make bench: times the methods of each architecture against their floors.
 # Each DLL is registered in its tree's own Wine prefix; each table is
 # printed and the same figures are written to <tree>/bench/results.json.
+# The script host's section runs a second time in a folder in memory
+# (/dev/shm), where the disk's write-back of a replaced file weighs on
+# neither contender; the folder is removed at the end.
 bench: build
 	@$(driver) status=0; \
+	memory=$$(mktemp -d /dev/shm/brindlemoss-bench.XXXXXX 2>/dev/null) || memory=; \
 	for arch in $(ARCHITECTURES); do \
 		tree=$$(tree_of $$arch); \
 		run_as $$arch regsvr32 /s "$$(dll_of $$arch)" && \
 		run_as $$arch $$tree/bench/bench.exe --script "$$(windows_path $(CURDIR)/bench/bench.vbs)" \
-			--output "$$(windows_path $$tree/bench)" $(BENCH_ARGS) || status=$$?; \
+			--output "$$(windows_path $$tree/bench)" $${memory:+--memory-folder} $${memory:+"$$(windows_path $$memory)"} \
+			$(BENCH_ARGS) || status=$$?; \
 		stop_wine $$arch; \
-	done; exit $$status
+	done; [ -z "$$memory" ] || rm -rf "$$memory"; exit $$status
 
 # make clean: ends each tree's wine server and removes the build root.
 clean:

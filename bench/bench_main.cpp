@@ -3,11 +3,13 @@
 // times do not. Prints a table and writes the same figures as JSON.
 //
 //   bench.exe [--quick] [--only NAME] [--output DIR] [--script FILE]
+//             [--memory-folder MEMORY]
 //       the whole run, or one section of it (read, small-write, write,
 //       write-string, calls, memory, script); --quick: fewer rounds. The figures go to
 //       DIR\results.json and the scratch files to DIR\scratch (DIR: this
 //       program's folder unless given); FILE is bench.vbs, which the
-//       script section needs.
+//       script section needs, and MEMORY a folder on a file system in
+//       memory, where it runs the script a second time.
 //   bench.exe --peak-memory FILE
 //       one Read of FILE in a fresh process, printing its memory counters
 #include "module_path.h"
@@ -42,6 +44,7 @@ struct Options {
     std::wstring only;
     std::wstring output;
     std::wstring script;
+    std::wstring memoryFolder;
 };
 
 // --quick: a few rounds of each, for a look rather than for figures.
@@ -65,7 +68,7 @@ bool IsSection(const std::wstring& name)
 }
 
 constexpr char kUsage[] =
-    "usage: bench.exe [--quick] [--only SECTION] [--output DIR] [--script FILE]\n"
+    "usage: bench.exe [--quick] [--only SECTION] [--output DIR] [--script FILE] [--memory-folder DIR]\n"
     "       bench.exe --peak-memory FILE\n"
     "sections: read, small-write, write, write-string, calls, memory, script\n";
 
@@ -78,6 +81,7 @@ bool ParseOptions(int argc, wchar_t** argv, Options& options)
         std::wstring* value = option == L"--only"     ? &options.only
                               : option == L"--output" ? &options.output
                               : option == L"--script" ? &options.script
+                              : option == L"--memory-folder" ? &options.memoryFolder
                                                       : nullptr;
         if (option == L"--quick") {
             options.settings = QuickSettings();
@@ -126,7 +130,7 @@ int RunBench(const Options& options)
     ScratchFolder scratch(output + L"\\scratch");
     const ComPtr<IBinaryFile> file = CreateObject();
     Report report;
-    Session session{options.settings, file.Get(), scratch, report, program, options.script};
+    Session session{options.settings, file.Get(), scratch, report, program, options.script, options.memoryFolder};
     for (const auto& section : kSections) {
         if (!options.only.empty() && options.only != section.name) continue;
         std::fprintf(stderr, "%ls...\n", section.name);

@@ -6,13 +6,23 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <sstream>
 
 namespace bench {
 
-void ScriptBench(Session& session)
+namespace {
+
+// One run of the script in one folder: per-operation figures of each round
+// and the noise of each kind.
+struct ScriptFigures {
+    std::vector<double> bfRead, fsoRead, fsoOpen, bfWrite, fsoWrite;
+    double readNoise = 0, writeNoise = 0;
+    double readBatch = 0, writeBatch = 0;
+};
+
+ScriptFigures RunScriptIn(Session& session, ScratchFolder& scratch)
 {
-    ScratchFolder& scratch = session.scratch;
     const std::wstring source = scratch.File(L"script-read.txt");
     const std::wstring bfTarget = scratch.File(L"script-bf.txt");
     const std::wstring fsoTarget = scratch.File(L"script-fso.txt");
@@ -30,7 +40,7 @@ void ScriptBench(Session& session)
     // kind of batch carries the cost of its loop and of one line, which the
     // empty batch measures.
     std::map<std::string, std::vector<double>> batches;
-    double readBatch = 0, writeBatch = 0;
+    ScriptFigures figures;
     bool started = false;
     std::string transcript;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -38,14 +48,14 @@ void ScriptBench(Session& session)
         std::istringstream fields(lines[i].text);
         std::string tag;
         fields >> tag;
-        if (tag == "read-batch") fields >> readBatch;
-        if (tag == "write-batch") fields >> writeBatch;
+        if (tag == "read-batch") fields >> figures.readBatch;
+        if (tag == "write-batch") fields >> figures.writeBatch;
         if (started && tag != "done") batches[tag].push_back(lines[i].seconds - lines[i - 1].seconds);
         if (tag == "start") started = true;
     }
     // The script host reports a script's error on its console and still
     // ends with 0, so only the last line tells that it ran through.
-    Require(lines.back().text == "done" && readBatch > 0 && writeBatch > 0,
+    Require(lines.back().text == "done" && figures.readBatch > 0 && figures.writeBatch > 0,
             "the script (its output: " + transcript + ")");
     Require(SameFiles(bfTarget, fsoTarget), "WriteString and the file system object writing the same bytes");
     // Each round ran every batch twice (in turn, then in mirror): a round's
@@ -69,48 +79,77 @@ void ScriptBench(Session& session)
             distances.push_back(std::fabs((times[r] - loops[r]) / (times[r + 1] - loops[r + 1]) - 1));
         return Median(distances);
     };
-    const std::vector<double> bfRead = perOperation("bf-read", "empty-read", readBatch);
-    const std::vector<double> fsoRead = perOperation("fso-read", "empty-read", readBatch);
-    const std::vector<double> fsoOpen = perOperation("fso-open", "empty-read", readBatch);
-    const std::vector<double> bfWrite = perOperation("bf-write", "empty-write", writeBatch);
-    const std::vector<double> fsoWrite = perOperation("fso-write", "empty-write", writeBatch);
-    Require(!bfRead.empty() && bfRead.size() == fsoRead.size() && !bfWrite.empty(), "the script's batches");
+    figures.bfRead = perOperation("bf-read", "empty-read", figures.readBatch);
+    figures.fsoRead = perOperation("fso-read", "empty-read", figures.readBatch);
+    figures.fsoOpen = perOperation("fso-open", "empty-read", figures.readBatch);
+    figures.bfWrite = perOperation("bf-write", "empty-write", figures.writeBatch);
+    figures.fsoWrite = perOperation("fso-write", "empty-write", figures.writeBatch);
+    Require(!figures.bfRead.empty() && figures.bfRead.size() == figures.fsoRead.size() && !figures.bfWrite.empty(),
+            "the script's batches");
+    figures.readNoise = noiseOf("bf-read", "empty-read");
+    figures.writeNoise = noiseOf("bf-write", "empty-write");
+    return figures;
+}
 
-    const double readNoise = noiseOf("bf-read", "empty-read");
-    const double writeNoise = noiseOf("bf-write", "empty-write");
-    const double readRatio = Median(Ratios(bfRead, fsoRead));
+} // namespace
+
+void ScriptBench(Session& session)
+{
+    // On a disk, the file system writes a replaced file back as it is
+    // closed, and both contenders wait for that: it is most of a small
+    // write's time, and it varies more than the contenders differ. The
+    // targets are therefore taken in a folder in memory when the run has
+    // one (make bench makes it); the disk's figures are shown beside them.
+    const ScriptFigures onDisk = RunScriptIn(session, session.scratch);
+    std::unique_ptr<ScratchFolder> memory;
+    if (!session.memoryFolder.empty()) memory = std::make_unique<ScratchFolder>(session.memoryFolder + L"\\script");
+    const ScriptFigures inMemory = memory ? RunScriptIn(session, *memory) : ScriptFigures{};
+    const ScriptFigures& judged = memory ? inMemory : onDisk;
+    const std::string where = memory ? " in memory" : " on disk";
+
     Report& report = session.report;
     report.Section("Script host (cscript, VBScript): us per operation, empty loop subtracted", "vbscript",
                    {{"BinaryFile", "binary_file_us", 1},
                     {"FileSystemObj", "file_system_object_us", 1},
-                    {"ratio", "ratio", 3}});
-    report.Row("Read 1 KiB, BF/FSO", {Median(bfRead), Median(fsoRead), readRatio});
+                    {"ratio", "ratio", 3},
+                    {"noise", "noise", 3}});
+    const auto rows = [&](const ScriptFigures& figures, const std::string& suffix) {
+        report.Row("Read 1 KiB, " + suffix, {Median(figures.bfRead), Median(figures.fsoRead),
+                                                        Median(Ratios(figures.bfRead, figures.fsoRead)),
+                                                        figures.readNoise});
+        report.Row("WriteString 1 KiB, " + suffix, {Median(figures.bfWrite), Median(figures.fsoWrite),
+                                                               Median(Ratios(figures.bfWrite, figures.fsoWrite)),
+                                                               figures.writeNoise});
+    };
+    rows(onDisk, "disk");
+    if (memory) rows(inMemory, "memory");
     // What the file system alone costs a script: the file object's open and
     // close, with no read and no second call, against its whole read.
-    report.Row("FSO open+close / FSO read", {kNaN, Median(fsoOpen), Median(Ratios(fsoOpen, fsoRead))});
-    report.Row("BF Read / FSO open+close", {kNaN, kNaN, Median(Ratios(bfRead, fsoOpen))});
-    const double writeRatio = Median(Ratios(bfWrite, fsoWrite));
-    report.Row("WriteString 1 KiB, BF/FSO", {Median(bfWrite), Median(fsoWrite), writeRatio});
-    char note[160];
+    report.Row("FSO open+close / FSO read",
+               {kNaN, Median(judged.fsoOpen), Median(Ratios(judged.fsoOpen, judged.fsoRead)), kNaN});
+    report.Row("BF Read / FSO open+close", {kNaN, kNaN, Median(Ratios(judged.bfRead, judged.fsoOpen)), kNaN});
+    char note[200];
     std::snprintf(note, sizeof note,
-                  "%zu rounds, each batch twice (in turn, then in mirror): %.0f reads and %.0f writes, about 50 ms",
-                  bfRead.size(), readBatch, writeBatch);
+                  "%zu rounds in each folder, each batch twice (in turn, then in mirror): %.0f reads and %.0f writes,"
+                  " about 50 ms",
+                  judged.bfRead.size(), judged.readBatch, judged.writeBatch);
     report.Note(note);
-    std::snprintf(note, sizeof note,
-                  "noise, BinaryFile's first batch of a round against its second: read %.3f, write %.3f;"
-                  " each target's limit less it",
-                  readNoise, writeNoise);
-    report.Note(note);
+    report.Note("noise: BinaryFile's first batch of a round against its second; each target's limit less it");
+    report.Note("ratio: BinaryFile / FileSystemObject; the open+close rows and the targets:" + where);
     report.Note("FSO read: OpenTextFile(f).ReadAll; FSO open+close: Set s = OpenTextFile(f), nothing read");
     report.Note("WriteString: 1024 characters, UTF-16LE; FSO: CreateTextFile(f, True, True).Write");
+    report.Note(memory ? "targets in memory: on disk, writing a replaced file back at its close is most of a write"
+                       : "targets on disk: the run was given no folder in memory (--memory-folder)");
     // The file object's open and close alone cost it some 0.95 of its whole
     // read here: a reader of the file cannot be much cheaper than that. Each
     // target is met only by a margin larger than the noise, so that a run's
     // luck cannot turn the verdict.
-    report.Target("Script Read 1 KiB, BinaryFile / FSO", "vbscript_read_vs_fso", readRatio, true,
-                  0.95 - readNoise);
-    report.Target("Script WriteString 1 KiB, BinaryFile / FSO", "vbscript_write_string_vs_fso",
-                  writeRatio, true, 1.00 - writeNoise);
+    const double readRatio = Median(Ratios(judged.bfRead, judged.fsoRead));
+    const double writeRatio = Median(Ratios(judged.bfWrite, judged.fsoWrite));
+    report.Target("Script Read 1 KiB" + where + ", BinaryFile / FSO", "vbscript_read_vs_fso", readRatio, true,
+                  0.95 - judged.readNoise);
+    report.Target("Script WriteString 1 KiB" + where + ", BinaryFile / FSO", "vbscript_write_string_vs_fso",
+                  writeRatio, true, 1.00 - judged.writeNoise);
 }
 
 } // namespace bench

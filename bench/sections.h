@@ -32,6 +32,7 @@ struct Session {
     Report& report;
     std::wstring program; // this program, run again for a clean memory count
     std::wstring script;  // bench.vbs, for the script host
+    std::wstring memoryFolder; // a folder in memory for the script's files, or empty
 };
 
 void ReadBench(Session& session);

@@ -7,8 +7,8 @@
 # their suites run at once, each into <tree>/suite.log, printed when both
 # are done. $suite_options go to each ctest (-LE slow); $suite_tests, when
 # set, is the regular expression of the tests to run. A test without a time
-# limit of its own fails after 2 minutes, many times the longest of them:
-# a test whose Wine server died under it hangs until then. A test that
+# limit of its own fails after 2 minutes, five times the longest of them
+# on 2 cores: a test whose Wine server died under it hangs until then. A test that
 # fails is run once more before it counts: with every core starting Wine
 # programs at once, a start that Wine turns away (seen once in some
 # hundreds of runs, with no output at all) is no fault of the test's; a

@@ -15,7 +15,11 @@ usage_only() { # usage_only <script> <registered first: yes|no> <status> <says> 
     run_with "$_script" "$@"
     both_snapshots >"$work/after.registry"
     equals "$status" "$_status" && has "Usage: $_script.cmd [/user] [/log file]" && has "$_says" &&
-        cmp -s "$work/before.registry" "$work/after.registry" && cmp -s "$work/kept.log" "$special_unix/kept.log"
+        cmp -s "$work/before.registry" "$work/after.registry" && cmp -s "$work/kept.log" "$special_unix/kept.log" || {
+        printf '%s\n' "$output" | sed 's/^/     /'
+        diff "$work/before.registry" "$work/after.registry" | sed 's/^/     /'
+        return 1
+    }
 }
 while IFS='|' read -r script first code says arguments; do
     # shellcheck disable=SC2086
