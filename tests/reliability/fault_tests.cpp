@@ -35,7 +35,7 @@ namespace {
 // Each fault is met this many times in a row, to show that its result and
 // its report hold every time (what a failed call leaves open is counted in
 // handle_leak_tests.cpp).
-constexpr int kRounds = 512;
+constexpr int kFaultRounds = 512;
 
 HRESULT ReadInto(IBinaryFile* file, const std::wstring& name, Bytes* bytes = nullptr)
 {
@@ -95,7 +95,7 @@ TEST_F(Faults, AFullDiskFailsEachWriteAndNothingElse)
         {"the UTF-16 mark", [&] { return WriteString(full, L"", UTIL_ENCODE_TYPE_UTF16BE); }, kFull},
         {"the UTF-32 mark", [&] { return WriteString(full, L"text", UTIL_ENCODE_TYPE_UTF32LE); }, kFull},
     };
-    const int rounds = kRounds;
+    const int rounds = kFaultRounds;
     int calls = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,7 +118,7 @@ TEST_F(Faults, AFileShorterThanItsSizeFailsTheReadEveryTime)
     const std::wstring shortRead = UnixFixture("short-read.bin");
     if (UnstagedFixture(shortRead)) GTEST_SKIP() << "no file that reads short is staged on this host";
     ASSERT_TRUE(FileExists(shortRead)) << "the fixture was not staged";
-    const int rounds = kRounds;
+    const int rounds = kFaultRounds;
     int wrong = 0;
     for (int round = 0; round < rounds; ++round) {
         PublishSentinel();
