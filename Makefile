@@ -60,8 +60,10 @@ demo: build
 	done; exit $$status
 
 # make test: builds both architectures and runs every test, the release's included.
-# Every test of each tree, the side-by-side test of the two, then the
-# release made in the build root and installed under Wine.
+# Every test of each tree, then, each in prefixes of its own and beside
+# each other, the side-by-side test of the two, the release made in the
+# build root and installed under Wine, and the signing test; their lines
+# are printed one driver after another.
 # The tests make the release unsigned, whatever certificate the
 # environment names for make dist; the signing test makes its own.
 unsigned = -u BRINDLEMOSS_SIGN_PKCS12 -u BRINDLEMOSS_SIGN_PASSWORD_FILE -u BRINDLEMOSS_SIGN_CERT \
@@ -70,13 +72,15 @@ unsigned = -u BRINDLEMOSS_SIGN_PKCS12 -u BRINDLEMOSS_SIGN_PASSWORD_FILE -u BRIND
 
 test: build
 	@$(driver) status=0; \
-	run_suites $(ARCHITECTURES) || status=$$?; \
-	if [ "$(ARCHITECTURES)" = "x64 x86" ]; then \
-		if env $(unsigned) sh release/make-dist.sh "$$x64" "$$x86" $(root)/dist; then \
-			sh tests/release/test-dist.sh $(root)/dist "$$x64" "$$x86" || status=$$?; \
-			sh tests/release/test-signing.sh "$$x64" "$$x86" $(root)/dist || status=$$?; \
-		else status=1; fi; \
-	fi; \
+	if [ "$(ARCHITECTURES)" != "x64 x86" ]; then run_suites $(ARCHITECTURES); exit $$?; fi; \
+	side_by_side=no run_suites x64 x86 || status=$$?; \
+	beside $(root)/side-by-side.log sh tests/side_by_side/run.sh "$$x64" "$$x86"; side=$$!; \
+	if env $(unsigned) sh release/make-dist.sh "$$x64" "$$x86" $(root)/dist; then \
+		beside $(root)/signing.log sh tests/release/test-signing.sh "$$x64" "$$x86" $(root)/dist; signing=$$!; \
+		sh tests/release/test-dist.sh $(root)/dist "$$x64" "$$x86" || status=$$?; \
+		collected $$signing $(root)/signing.log || status=$$?; \
+	else status=1; fi; \
+	collected $$side $(root)/side-by-side.log || status=$$?; \
 	exit $$status
 
 # make bench: times the methods of each architecture against their floors.

@@ -1,5 +1,6 @@
 # Sourced by the Makefile's recipes after driver.sh: the CTest suites of
-# the trees, as make test and make checked run them.
+# the trees, as make test and make checked run them, and the drivers that
+# make test runs beside each other.
 
 # The CTest suites of each architecture's tree, on every core, then, with
 # both, the side-by-side test of the two (unless side_by_side=no); the
@@ -40,4 +41,19 @@ run_suites() { # run_suites <arch...>
         sh "$root/tests/side_by_side/run.sh" "$x64" "$x86" || suites_status=$?
     fi
     return $suites_status
+}
+
+# A driver that runs beside others, each in prefixes of its own: its lines
+# go to <log> and are printed when it is collected, so that no two drivers'
+# lines mix. $! is then its process.
+beside() { # beside <log> <command...>
+    _log=$1
+    shift
+    "$@" >"$_log" 2>&1 &
+}
+collected() { # collected <process> <log>: its lines once it has ended, and its status
+    _status=0
+    wait "$1" || _status=$?
+    cat "$2"
+    return $_status
 }
